@@ -1,0 +1,199 @@
+#pragma once
+// The world: every game object, the frame loop, time, routines, delayed calls,
+// scene loading and the services. One World::Step(dt) is one frame.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "engine/core/codec.h"
+#include "engine/core/game_object.h"
+#include "engine/core/routine.h"
+#include "engine/core/time.h"
+#include "engine/core/world_system.h"
+#include "engine/services/services.h"
+
+namespace hs {
+
+struct TemplateDoc;
+struct OperationInfo;
+
+// Where scenes come from: the build list and its scene files.
+class SceneSource {
+  public:
+    virtual ~SceneSource() = default;
+    virtual int SceneCount() const = 0;
+    virtual std::string SceneName(int buildIndex) const = 0;
+    // Creates the scene's objects in `world` (inactive until `world` activates them).
+    // Throws SceneError and creates nothing when the scene is invalid.
+    virtual std::vector<GameObject*> Load(World& world, int buildIndex) = 0;
+};
+
+struct SceneInfo {
+    int id = 0;
+    int buildIndex = -1;
+    std::string name;
+    bool IsValid() const { return id != 0; }
+};
+
+class World {
+  public:
+    explicit World(uint64_t seed = 1);
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // The world that game code's static helpers (singleton wrappers) reach.
+    static World* Current() { return current_; }
+    void MakeCurrent() { current_ = this; }
+
+    Time time;
+    Services services;
+    // Called after every scene load with the new active scene.
+    std::vector<std::function<void(const SceneInfo&)>> onSceneLoaded;
+    // Phase 7 of the frame: the window or a screenshot draws here.
+    std::function<void()> onRender;
+    Log& log() { return services.log; }
+    Input& input() { return services.input; }
+    Random& random() { return services.random; }
+
+    // One frame of dt seconds of real time.
+    void Step(float dt);
+
+    // Objects
+    GameObject* CreateGameObject(std::string name, Transform* parent = nullptr);
+    GameObject* Instantiate(const Template& tpl, const Vector3& position,
+                            const Quaternion& rotation, Transform* parent = nullptr);
+    GameObject* Instantiate(const Template& tpl,
+                            Transform* parent);  // at the template's local pose
+    void Destroy(GameObject* go, float delay = 0);
+    void Destroy(Component* c, float delay = 0);
+    void DontDestroyOnLoad(GameObject* go);
+    const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
+    GameObject* Find(std::string_view pathOrName) const;  // active objects only
+    GameObject* FindWithTag(std::string_view tag) const;
+    void FindGameObjectsWithTag(std::string_view tag, std::vector<GameObject*>& out) const;
+    template <class T>
+    T* FindObjectOfType() const {
+        for (Component* c : components_)
+            if (!c->markedForDestroy_ && c->gameObject().activeInHierarchy())
+                if (auto* t = dynamic_cast<T*>(c)) return t;
+        return nullptr;
+    }
+    template <class T>
+    void FindObjectsOfType(std::vector<T*>& out) const {
+        for (Component* c : components_)
+            if (!c->markedForDestroy_ && c->gameObject().activeInHierarchy())
+                if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    }
+    const std::vector<Component*>& components() const { return components_; }
+
+    // Scenes
+    void SetSceneSource(std::shared_ptr<SceneSource> source) { sceneSource_ = std::move(source); }
+    SceneSource* sceneSource() const { return sceneSource_.get(); }
+    // Replaces the scene with build scene `buildIndex` at the end of this frame.
+    void LoadScene(int buildIndex);
+    void LoadScene(std::string_view name);
+    // Loads at once (the runner's first scene, tests). Throws SceneError.
+    void LoadSceneNow(int buildIndex);
+    SceneInfo GetActiveScene() const { return activeScene_; }
+    int sceneCountInBuildSettings() const;
+    SceneInfo CreateScene(std::string name);
+    SceneInfo GetSceneById(int id) const;
+    void MoveGameObjectToScene(GameObject* go, const SceneInfo& scene);
+    bool sceneLoadPending() const { return pendingLoad_ >= 0; }
+
+    // Adds already created objects to the world's loop and wakes the active ones.
+    void Activate(const std::vector<GameObject*>& roots);
+
+    // Systems
+    template <class T>
+    T* system() const {
+        for (auto& s : systems_)
+            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+        return nullptr;
+    }
+
+    // Routines and delayed calls (components call these through their own helpers).
+    RoutineHandle StartRoutine(Component& owner, Routine routine);
+    void StopRoutine(const std::shared_ptr<RoutineState>& s);
+    void StopRoutinesOf(const Component& owner);
+    void StopRoutinesOf(const GameObject& go);
+    std::shared_ptr<RoutineState> StartChildRoutine(RoutineState& parent, Routine routine);
+    void Invoke(Component& c, std::string_view name, float seconds);
+    void CancelInvoke(const Component& c, std::string_view name);  // empty name: all
+    bool IsInvoking(const Component& c, std::string_view name) const;
+    // Runs a registered operation now; false (with an error line) when it is unknown.
+    bool CallOperation(Component& c, std::string_view name);
+
+    long long endOfFrameCount() const { return endOfFrameCount_; }
+    size_t routineCount() const { return routines_.size(); }
+
+    // Activation bookkeeping used by GameObject and Component.
+    void OnActiveChanged(GameObject& go);
+    void OnEnabledChanged(Component& c);
+    Component* AddComponent(GameObject& go, const TypeInfo& type);
+    // Makes a component part of an object without waking it (the scene loader sets fields first).
+    Component* AttachComponent(GameObject& go, std::unique_ptr<Component> c);
+    GameObject* CreateDetached(std::string name, Transform* parent);
+    // Frees objects made by CreateDetached that never became part of the world (a failed load).
+    void DiscardDetached(const std::vector<GameObject*>& roots);
+
+  private:
+    struct Invocation {
+        Component* target;
+        std::weak_ptr<LifeToken> life;
+        const OperationInfo* op;
+        double due;
+        long long order;
+    };
+    struct DelayedDestroy {
+        Object* target;
+        std::weak_ptr<LifeToken> life;
+        bool isObject;
+        double due;
+    };
+
+    void UpdateHierarchyActive(GameObject& go, bool parentActive);
+    void WakeComponent(Component& c);
+    void SleepComponent(Component& c);
+    void CollectSubtree(GameObject& go, std::vector<GameObject*>& out);
+    void FreeObject(GameObject& go);
+    void RunStarts();
+    void RunFixedSteps();
+    void RunInvokes();
+    void ResumeRoutines(WaitKind kind);
+    void Resume(RoutineState& s);
+    void RunDestroys();
+    void DestroyNow(GameObject& go);
+    void DestroyComponentNow(Component& c);
+    void Compact();
+    void PerformSceneLoad();
+    void UnloadForSceneChange();
+
+    static inline World* current_ = nullptr;
+
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<Component*> components_;  // scene order; the loop's iteration order
+    std::vector<Component*> startQueue_;
+    std::vector<std::shared_ptr<RoutineState>> routines_;
+    std::vector<Invocation> invokes_;
+    long long invokeOrder_ = 0;
+    std::vector<DelayedDestroy> delayedDestroys_;
+    std::vector<std::pair<GameObject*, std::weak_ptr<LifeToken>>> destroyQueue_;
+    std::vector<std::pair<Component*, std::weak_ptr<LifeToken>>> componentDestroyQueue_;
+    bool needsCompact_ = false;
+
+    std::vector<std::unique_ptr<WorldSystem>> systems_;
+    std::shared_ptr<SceneSource> sceneSource_;
+    SceneInfo activeScene_;
+    std::vector<SceneInfo> extraScenes_;
+    int nextSceneId_ = 1;
+    int pendingLoad_ = -1;
+    long long endOfFrameCount_ = 0;
+    double fixedAccumulator_ = 0;
+};
+
+}  // namespace hs

@@ -1,0 +1,39 @@
+#pragma once
+// Named axes, buttons, mouse buttons and the on-screen joystick's direction, fed by the
+// runner's input script (headless) or the window.
+#include <map>
+#include <string>
+
+#include "engine/core/math.h"
+
+namespace hs {
+
+class Input {
+  public:
+    float GetAxis(const std::string& name) const;
+    bool GetButton(const std::string& name) const;
+    bool GetButtonDown(const std::string& name) const;
+    bool GetButtonUp(const std::string& name) const;
+    bool GetMouseButton(int button) const;
+    bool GetMouseButtonDown(int button) const;
+    bool GetMouseButtonUp(int button) const;
+    Vector2 joystick() const { return joystick_; }
+    Vector3 mousePosition() const { return mousePosition_; }
+
+    void SetAxis(const std::string& name, float value) { axes_[name] = value; }
+    void SetButton(const std::string& name, bool held);
+    void SetMouseButton(int button, bool held);
+    void SetJoystick(Vector2 direction) { joystick_ = direction; }
+    void SetMousePosition(Vector3 p) { mousePosition_ = p; }
+    // Called by the world once a frame is over: "down" and "up" last one frame.
+    void EndFrame();
+
+  private:
+    std::map<std::string, float> axes_;
+    std::map<std::string, int> buttons_;  // bit 0 held, bit 1 went down, bit 2 went up
+    int mouse_[3] = {0, 0, 0};
+    Vector2 joystick_{0, 0};
+    Vector3 mousePosition_{0, 0, 0};
+};
+
+}  // namespace hs

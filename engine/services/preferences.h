@@ -1,0 +1,62 @@
+#pragma once
+// Stored preferences: integers by string key, persisted by Save().
+#include <functional>
+#include <map>
+#include <string>
+
+#include "engine/services/log.h"
+
+namespace hs {
+
+class IPreferences {
+  public:
+    virtual ~IPreferences() = default;
+    virtual bool HasKey(const std::string& key) const = 0;
+    virtual int GetInt(const std::string& key, int defaultValue = 0) const = 0;
+    virtual void SetInt(const std::string& key, int value) = 0;
+    virtual void DeleteKey(const std::string& key) = 0;
+    // Writes the store; false (with the reason logged) when it could not be written.
+    virtual bool Save() = 0;
+    virtual std::map<std::string, int> All() const = 0;
+
+    // Told of every SetInt (the runner traces them).
+    std::function<void(const std::string&, int)> onSet;
+};
+
+// Kept in memory only: tests and throwaway runs.
+class MemoryPreferences : public IPreferences {
+  public:
+    bool HasKey(const std::string& key) const override { return values_.count(key) != 0; }
+    int GetInt(const std::string& key, int def) const override;
+    void SetInt(const std::string& key, int value) override;
+    void DeleteKey(const std::string& key) override { values_.erase(key); }
+    bool Save() override { return true; }
+    std::map<std::string, int> All() const override { return values_; }
+
+  protected:
+    std::map<std::string, int> values_;
+};
+
+// One JSON file of integers. Save writes a temporary file, flushes it to disk and
+// renames it over the old one, so a crash never leaves a torn file. A damaged file
+// is reported once and read as empty.
+class FilePreferences : public MemoryPreferences {
+  public:
+    FilePreferences(std::string path, Log& log);
+    bool Save() override;
+    const std::string& path() const { return path_; }
+    // Problem found when the file was read (empty when it was fine or absent).
+    const std::string& loadError() const { return loadError_; }
+    // Test hook: runs between writing the temporary file and the rename.
+    std::function<void()> beforeRename;
+
+    // $XDG_DATA_HOME/heelsquad/prefs.json (or ~/.local/share/...).
+    static std::string DefaultPath();
+
+  private:
+    std::string path_;
+    std::string loadError_;
+    Log& log_;
+};
+
+}  // namespace hs
