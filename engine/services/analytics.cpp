@@ -16,7 +16,7 @@ void LocalAnalytics::NewDesignEvent(const std::string& eventId) {
     if (!sinkPath_.empty()) {
         std::ofstream out(sinkPath_, std::ios::app);
         if (out)
-            out << nlohmann::json{{"type", "design"}, {"id", eventId}}.dump() << "\n";
+            out << nlohmann::ordered_json{{"type", "design"}, {"id", eventId}}.dump() << "\n";
         else
             log_.Error("Analytics: cannot write to " + sinkPath_);
     }

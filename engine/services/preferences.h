@@ -27,7 +27,7 @@ class IPreferences {
 class MemoryPreferences : public IPreferences {
   public:
     bool HasKey(const std::string& key) const override { return values_.count(key) != 0; }
-    int GetInt(const std::string& key, int def) const override;
+    int GetInt(const std::string& key, int def = 0) const override;
     void SetInt(const std::string& key, int value) override;
     void DeleteKey(const std::string& key) override { values_.erase(key); }
     bool Save() override { return true; }
