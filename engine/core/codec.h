@@ -1,6 +1,7 @@
 #pragma once
 // How each field type is read from and written to scene files. Every read error
 // names what was expected and what was found; the loader adds file and JSON path.
+#include <cstdint>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -72,7 +73,13 @@ struct Codec<int> {
     static std::string Name() { return "integer"; }
     static void Load(int& v, const Json& j, LoadContext& ctx) {
         if (!j.is_number_integer()) ctx.Fail("expected integer, got " + DescribeJson(j));
-        v = j.get<int>();
+        long long wide = j.is_number_unsigned() && j.get<unsigned long long>() > 0x7fffffffull
+                             ? 0x80000000ll
+                             : j.get<long long>();
+        if (wide < INT32_MIN || wide > INT32_MAX)
+            ctx.Fail("expected integer in " + std::to_string(INT32_MIN) + ".." +
+                     std::to_string(INT32_MAX) + ", got " + DescribeJson(j));
+        v = static_cast<int>(wide);
     }
     static Json Dump(int v) { return v; }
 };
@@ -192,7 +199,7 @@ struct Codec<Ref<T>> {
         else
             return PathOfComponent(dynamic_cast<const Component*>(v.get()));
     }
-    static T* FindOn(GameObject& go);  // defined in scene_refs.h, included by the loader
+    static T* FindOn(GameObject& go);  // defined in reflection.h, where GameObject is complete
 };
 
 template <class V>

@@ -61,6 +61,13 @@ class Registry {
     static void Add(std::string name, std::type_index type, Builder builder);
 };
 
+template <class V>
+struct IsRef : std::false_type {};
+template <class V>
+struct IsRef<Ref<V>> : std::true_type {};
+template <class V>
+struct IsRef<std::vector<V>> : IsRef<V> {};
+
 template <class T>
 class TypeBuilder {
   public:
@@ -78,10 +85,12 @@ class TypeBuilder {
                                          }});
         return *this;
     }
-    // A field read and written through accessors.
+    // A field read and written through accessors. Not for references: they bind after
+    // the whole tree is built, and a setter would only see a temporary.
     template <class V>
     TypeBuilder& property(std::string name, std::function<V(const T&)> get,
                           std::function<void(T&, const V&)> set) {
+        static_assert(!IsRef<V>::value, "reference fields must be plain members");
         info_.fields.push_back(FieldInfo{
             std::move(name), Codec<V>::Name(),
             [set](Component& c, const Json& j, LoadContext& ctx) {

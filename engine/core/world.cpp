@@ -163,7 +163,9 @@ void World::DiscardDetached(const std::vector<GameObject*>& roots) {
         go->transform_.children_.clear();
     }
     for (GameObject* go : all) FreeObject(*go);
-    Compact();
+    // Detached objects never joined the component or routine lists, so only the object list
+    // needs closing up; the rest waits for the end of the frame (this may run inside a loop).
+    std::erase_if(objects_, [](auto& o) { return !o; });
 }
 
 void World::Activate(const std::vector<GameObject*>& roots) {

@@ -21,7 +21,10 @@ struct Mesh {
         triangles.clear();
     }
     void RecalculateNormals();
-    // "Cube", "Sphere", "Capsule", "Cylinder", "Plane", "Quad" (unit sized, centred); nullptr if unknown.
+    // Triangles wind clockwise seen from the front (x right, y up, z forward).
+    // Built-in meshes, centred, built once: "Cube" (1 wide), "Sphere" (diameter 1), "Capsule" and
+    // "Cylinder" (height 2, radius 0.5, along y), "Plane" (10 x 10 on xz, facing +y), "Quad"
+    // (1 x 1 on xy, facing -z); nullptr if unknown.
     static const Mesh* Primitive(const std::string& name);
 };
 

@@ -10,6 +10,7 @@
 
 #include "engine/core/codec.h"
 #include "engine/core/world.h"
+#include "engine/scene/scene_plan.h"
 
 namespace hs {
 
@@ -18,14 +19,21 @@ struct TemplateDoc {
     std::string name;  // as referenced, e.g. "shooter/Bullet"
     std::string file;  // path of the file it came from
     Json root;         // the object tree
+    // The checked tree every copy is built from (empty for a document made by hand, which
+    // is then checked at each copy).
+    std::shared_ptr<const ObjectPlan> plan;
+    // The templates named by its fields (at any depth), already loaded and checked.
+    std::map<std::string, std::shared_ptr<const TemplateDoc>> templates;
 };
 
 class AssetLibrary : public SceneSource {
-public:
+  public:
     // Reads `assetsDir`/`buildFile`. Throws SceneError.
     static std::shared_ptr<AssetLibrary> Open(const std::string& assetsDir,
                                               const std::string& buildFile = "build.json");
     // A build of one scene file (for running or checking a single scene). Throws SceneError.
+    // `sceneFile` is a path as given (absolute or from the working folder) or relative to
+    // `assetsDir`.
     static std::shared_ptr<AssetLibrary> SingleScene(const std::string& assetsDir,
                                                      const std::string& sceneFile);
 
@@ -37,13 +45,34 @@ public:
     int FindScene(std::string_view indexOrName) const;
     // Loads (once) and validates a template by name. Throws SceneError.
     std::shared_ptr<const TemplateDoc> LoadTemplate(const std::string& name);
+    // Validates an OBJECT tree given in code as a template called `name` (templates its
+    // fields name are loaded from this library). Not cached. Throws SceneError.
+    std::shared_ptr<const TemplateDoc> TemplateFromJson(const std::string& name,
+                                                        const Json& object);
     const std::string& root() const { return root_; }
+    // The file of build scene `buildIndex`, as shown in messages ("scenes/example.json").
+    const std::string& SceneFile(int buildIndex) const { return scenes_.at(buildIndex); }
 
-private:
+  private:
+    friend void CheckAssetFile(const std::string& path, const std::string& assetsDir);
+
+    // The file of template `name`; SceneError for a name that is unsafe or has no file.
+    std::string TemplatePath(const std::string& name) const;
+    std::shared_ptr<const TemplateDoc> LoadTemplateFile(const std::string& name,
+                                                        const std::string& path,
+                                                        const std::string& label);
+    std::shared_ptr<const TemplateDoc> CompileTemplate(const std::string& name,
+                                                       const std::string& path,
+                                                       const std::string& label,
+                                                       const Json& object);
+    std::string LabelOf(const std::string& path) const;
+
     std::string root_;
-    std::vector<std::string> scenes_;  // file paths relative to root_
+    std::vector<std::string> scenes_;  // file paths relative to root_ (as shown in messages)
+    std::vector<std::string> files_;   // the same files as paths to open
     std::vector<std::string> names_;
     std::map<std::string, std::shared_ptr<const TemplateDoc>> templates_;
+    std::vector<std::string> loading_;  // templates being loaded, outermost first (cycle check)
 };
 
 // Validates one scene or template file (kind decided by its content) by building it in a

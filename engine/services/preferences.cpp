@@ -35,8 +35,16 @@ std::string FilePreferences::DefaultPath() {
 }
 
 FilePreferences::FilePreferences(std::string path, Log& log) : path_(std::move(path)), log_(log) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path_, ec)) return;  // no file yet: empty store
     std::ifstream in(path_);
-    if (!in) return;  // no file yet: empty store
+    if (!in) {
+        // Refuse to save over a file we could not read: it may hold the player's progress.
+        unreadable_ = true;
+        loadError_ = path_ + ": cannot read preferences file: " + std::strerror(errno);
+        log_.Error(loadError_);
+        return;
+    }
     std::stringstream text;
     text << in.rdbuf();
     try {
@@ -55,6 +63,10 @@ FilePreferences::FilePreferences(std::string path, Log& log) : path_(std::move(p
 }
 
 bool FilePreferences::Save() {
+    if (unreadable_) {
+        log_.Error(path_ + ": cannot save preferences: the file could not be read at start");
+        return false;
+    }
     nlohmann::json j = nlohmann::json::object();
     for (auto& [k, v] : values_) j[k] = v;
     std::string text = j.dump(2) + "\n";

@@ -56,6 +56,7 @@ class FilePreferences : public MemoryPreferences {
   private:
     std::string path_;
     std::string loadError_;
+    bool unreadable_ = false;
     Log& log_;
 };
 

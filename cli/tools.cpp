@@ -1,0 +1,120 @@
+#include "cli/tools.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/scene/asset_library.h"
+#include "engine/services/preferences.h"
+
+namespace hs::cli {
+
+namespace fs = std::filesystem;
+
+std::string DefaultAssetsDir() {
+    if (const char* env = std::getenv("HEELSQUAD_ASSETS"); env && *env) return env;
+    return HS_ASSETS_DIR;
+}
+
+std::string AssetsDirOf(const std::string& file) {
+    std::error_code ec;
+    fs::path p = fs::absolute(file, ec).lexically_normal();
+    for (fs::path d = p.parent_path(); d.has_relative_path(); d = d.parent_path())
+        if (d.filename() == "scenes" || d.filename() == "templates")
+            return d.parent_path().string();
+    return DefaultAssetsDir();
+}
+
+int RunCheck(const std::vector<std::string>& files, const std::string& assetsDir, std::ostream& out,
+             std::ostream& err) {
+    int failed = 0;
+    for (const std::string& file : files) {
+        std::ifstream probe(file);
+        if (!probe || fs::is_directory(file)) {
+            err << file << ": cannot read: " << (probe ? "it is a folder" : std::strerror(errno))
+                << '\n';
+            ++failed;
+            continue;
+        }
+        try {
+            CheckAssetFile(file, assetsDir.empty() ? AssetsDirOf(file) : assetsDir);
+            out << file << ": ok\n";
+        } catch (const std::exception& e) {
+            std::string what = e.what();
+            // The loader names the file; keep the name the user typed in front when it does not.
+            if (what.find(fs::path(file).filename().string()) == std::string::npos)
+                what = file + ": " + what;
+            err << what << '\n';
+            ++failed;
+        }
+    }
+    return failed ? 2 : 0;
+}
+
+namespace {
+
+bool ParseInt(const std::string& text, int& value) {
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    if (begin != end && *begin == '+') ++begin;
+    auto [ptr, ec] = std::from_chars(begin, end, value);
+    return ec == std::errc() && ptr == end && begin != end;
+}
+
+}  // namespace
+
+int RunPrefs(const PrefsCommand& c, std::ostream& out, std::ostream& err) {
+    int value = 0;
+    if (c.op == PrefsCommand::Op::Set && !ParseInt(c.value, value)) {
+        err << "prefs set " << c.key << ": expected an integer value, got \"" << c.value << "\"\n";
+        return 2;
+    }
+    if ((c.op != PrefsCommand::Op::List) && c.key.empty()) {
+        err << "prefs: the key is empty\n";
+        return 2;
+    }
+    if (fs::exists(c.path) && !std::ifstream(c.path)) {
+        err << c.path << ": cannot read: " << std::strerror(errno) << '\n';
+        return 2;
+    }
+    Log log;
+    log.AddSink([&err](LogLevel, const std::string& text) { err << text << '\n'; });
+    FilePreferences prefs(c.path, log);  // a damaged file is reported through the log
+    bool damaged = !prefs.loadError().empty();
+
+    switch (c.op) {
+        case PrefsCommand::Op::Get:
+            if (damaged) return 2;
+            if (!prefs.HasKey(c.key)) return 1;
+            out << prefs.GetInt(c.key, 0) << '\n';
+            return 0;
+        case PrefsCommand::Op::List:
+            if (damaged) return 2;
+            for (const auto& [key, v] : prefs.All())
+                out << key << '=' << v << '\n';  // std::map: sorted
+            return 0;
+        case PrefsCommand::Op::Set:
+            if (damaged) {
+                // Starting afresh; keep the damaged file beside it for whoever wants to repair it.
+                std::error_code ec;
+                std::string keep = c.path + ".damaged";
+                fs::copy_file(c.path, keep, fs::copy_options::overwrite_existing, ec);
+                err << c.path << ": writing a new file"
+                    << (ec ? "" : " (the damaged one is kept as " + keep + ")") << '\n';
+            }
+            prefs.SetInt(c.key, value);
+            return prefs.Save() ? 0 : 1;
+        case PrefsCommand::Op::Delete:
+            if (damaged) return 2;
+            if (!prefs.HasKey(c.key)) return 1;
+            prefs.DeleteKey(c.key);
+            return prefs.Save() ? 0 : 1;
+    }
+    return 2;
+}
+
+}  // namespace hs::cli

@@ -1,0 +1,66 @@
+#pragma once
+// Turns the physics world's touching pairs into trigger and collision callbacks, once per
+// step, in a fixed order. Internal to the physics system (see contact_reporter.cpp).
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/core/ref.h"
+
+namespace hs {
+class Collider;
+}
+
+namespace hs::physics_detail {
+
+struct SceneImpl;
+struct ColliderProxy;
+
+class ContactReporter {
+public:
+    explicit ContactReporter(SceneImpl& scene) : scene_(scene) {}
+
+    // After a step: compares what touches now with what touched after the previous step and
+    // calls the hooks.
+    void Report();
+    // Forgets every pair of a collider that leaves the world, without any callback.
+    void DropCollider(int colliderId);
+    size_t pairCount() const { return pairs_.size(); }
+
+private:
+    struct Touch {
+        int a = 0, b = 0;  // collider instance ids, a < b
+        ColliderProxy* pa = nullptr;
+        ColliderProxy* pb = nullptr;
+        bool trigger = false;
+        float distance = 0;
+        Vector3 point{0, 0, 0};
+        Vector3 normal{0, 0, 0};  // from b towards a
+        Vector3 velocityA{0, 0, 0}, velocityB{0, 0, 0};
+    };
+    struct Pair {
+        int a = 0, b = 0;
+        bool trigger = false;
+        Ref<Collider> ca, cb;
+    };
+    enum class Kind { TriggerEnter, TriggerStay, TriggerExit, CollisionEnter, CollisionExit };
+    struct Event {
+        Kind kind;
+        Ref<Collider> a, b;
+        Vector3 point{0, 0, 0}, normal{0, 0, 0};  // normal from b towards a
+        Vector3 velocityA{0, 0, 0}, velocityB{0, 0, 0};
+    };
+
+    void Gather();
+    bool ExitStillReportable(const Pair& p) const;
+    void Dispatch(std::vector<Event>& events);
+    void Deliver(const Event& e, const Ref<Collider>& self, const Ref<Collider>& other,
+                 bool selfIsA);
+
+    SceneImpl& scene_;
+    std::vector<Touch> touches_;
+    std::vector<Pair> pairs_;  // sorted by (a, b)
+    std::vector<Pair> next_;
+    std::vector<Event> events_;
+};
+
+}  // namespace hs::physics_detail

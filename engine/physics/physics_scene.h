@@ -1,0 +1,48 @@
+#pragma once
+// One physics world (one per scene): its bodies, its contacts and its queries. The main
+// scene's world steps by itself at every fixed step; an extra scene's world steps only when
+// game code calls Simulate.
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "engine/physics/collision.h"
+#include "engine/physics/layers.h"
+
+namespace hs {
+
+class Collider;
+class PhysicsSystem;
+namespace physics_detail {
+struct SceneImpl;
+}
+
+class PhysicsScene {
+public:
+    PhysicsScene(PhysicsSystem& system, int sceneId);
+    ~PhysicsScene();
+    PhysicsScene(const PhysicsScene&) = delete;
+    PhysicsScene& operator=(const PhysicsScene&) = delete;
+
+    int sceneId() const;
+    // One step of `step` seconds, then its contact callbacks.
+    void Simulate(float step);
+
+    // Queries see the colliders as they stood at the last fixed step or at the first query of
+    // the frame, whichever came later. They hit triggers. A zero direction hits nothing.
+    bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit* hit = nullptr,
+                 float maxDistance = INFINITY, int layerMask = Physics::DefaultRaycastLayers);
+    // Every collider on the ray, nearest first.
+    void RaycastAll(const Vector3& origin, const Vector3& direction, std::vector<RaycastHit>& out,
+                    float maxDistance = INFINITY, int layerMask = Physics::DefaultRaycastLayers);
+    // Colliders touching or inside the sphere, in instance-id order.
+    void OverlapSphere(const Vector3& center, float radius, std::vector<Collider*>& out,
+                       int layerMask = Physics::AllLayers);
+
+    physics_detail::SceneImpl& impl() { return *impl_; }
+
+private:
+    std::unique_ptr<physics_detail::SceneImpl> impl_;
+};
+
+}  // namespace hs

@@ -1,0 +1,476 @@
+#include "engine/physics/scene_impl.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/world.h"
+#include "engine/physics/bullet_convert.h"
+#include "engine/physics/character_controller.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_system.h"
+#include "engine/physics/rigidbody.h"
+
+namespace hs::physics_detail {
+
+namespace {
+
+constexpr float kFriction = 0.6f;  // the usual default material
+constexpr int kGroup = btBroadphaseProxy::DefaultFilter;
+constexpr int kMask = btBroadphaseProxy::AllFilter;
+
+// Bullet damps as v *= (1 - d)^dt; drag means v *= 1 / (1 + drag * dt) per step.
+float BulletDamping(float drag, float dt) {
+    if (drag <= 0 || dt <= 0) return 0;
+    float perStep = 1.0f / (1.0f + drag * dt);
+    return std::clamp(1.0f - std::pow(perStep, 1.0f / dt), 0.0f, 1.0f);
+}
+
+btTransform ObjectPose(const Rigidbody& rb) {
+    return ToBt(rb.transform().position(), rb.transform().rotation());
+}
+
+}  // namespace
+
+void RelativePose(const Collider& c, const Transform& bodyTransform, Vector3& pos,
+                  Quaternion& rot) {
+    Vector3 p = c.center;
+    Quaternion q{1, 0, 0, 0};
+    for (const Transform* t = &c.transform(); t && t != &bodyTransform; t = t->parent()) {
+        p = t->localPosition() + t->localRotation() * (t->localScale() * p);
+        q = t->localRotation() * q;
+    }
+    pos = bodyTransform.lossyScale() * p;
+    rot = glm::normalize(q);
+}
+
+bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
+    auto traits = [&](btBroadphaseProxy* proxy, ColliderTraits& t) {
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        auto* base = o ? static_cast<ProxyBase*>(o->getUserPointer()) : nullptr;
+        if (!base) return false;
+        if (base->kind == ProxyKind::Collider) {
+            t = scene_.Traits(*static_cast<ColliderProxy*>(base));
+            t.dynamic = false;  // own objects never move under the solver
+        } else {
+            auto* b = static_cast<BodyProxy*>(base);
+            t.layer = b->layer;
+            t.trigger = false;
+            t.dynamic = !b->kinematic;
+            t.mover = true;
+            t.rb = b->rb;
+        }
+        return true;
+    };
+    ColliderTraits a, b;
+    if (!traits(p0, a) || !traits(p1, b)) return true;
+    if (a.rb && a.rb == b.rb) return false;
+    if (!scene_.system.LayersCollide(a.layer, b.layer)) return false;
+    // Without a solver-moved side only trigger overlaps matter, and only with a mover on a side.
+    if (!a.dynamic && !b.dynamic) return (a.trigger || b.trigger) && (a.mover || b.mover);
+    return true;
+}
+
+SceneImpl::SceneImpl(PhysicsSystem& sys, World& w, int id)
+    : system(sys),
+      world(w),
+      sceneId(id),
+      filter(*this),
+      dispatcher(&config),
+      dynamics(&dispatcher, &broadphase, &solver, &config),
+      contacts(*this) {
+    dynamics.getPairCache()->setOverlapFilterCallback(&filter);
+    // Moved static objects get their bounds refreshed one by one.
+    dynamics.setForceUpdateAllAabbs(false);
+    dynamics.setGravity(btVector3(0, 0, 0));  // each body gets gravity of its own
+}
+
+SceneImpl::~SceneImpl() {
+    for (auto& b : bodies) {
+        if (b->inWorld) dynamics.removeRigidBody(b->body.get());
+        b->rb->physicsHandle = nullptr;
+    }
+    for (auto& p : colliders) {
+        if (p->object) dynamics.removeCollisionObject(p->object.get());
+        p->collider->physicsHandle = nullptr;
+    }
+    colliders.clear();
+    bodies.clear();
+}
+
+// ---------------------------------------------------------------- membership
+
+ColliderProxy* SceneImpl::AddCollider(Collider& c) {
+    auto p = std::make_unique<ColliderProxy>();
+    p->scene = this;
+    p->collider = &c;
+    p->controller = dynamic_cast<CharacterController*>(&c);
+    p->id = c.GetInstanceID();
+    ColliderProxy* raw = p.get();
+    colliders.push_back(std::move(p));
+    c.physicsHandle = raw;
+    SyncCollider(*raw);
+    return raw;
+}
+
+void SceneImpl::RemoveCollider(ColliderProxy& p) {
+    if (p.body) {
+        MarkDirty(*p.body);
+        std::erase(p.body->children, &p);
+        p.body = nullptr;
+    }
+    DestroyOwnObject(p);
+    contacts.DropCollider(p.id);
+    p.collider->physicsHandle = nullptr;
+    std::erase_if(colliders, [&](auto& q) { return q.get() == &p; });
+}
+
+BodyProxy* SceneImpl::AddBody(Rigidbody& rb) {
+    auto b = std::make_unique<BodyProxy>();
+    b->scene = this;
+    b->rb = &rb;
+    b->id = rb.GetInstanceID();
+    btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, &emptyShape, btVector3(1, 1, 1));
+    b->body = std::make_unique<btRigidBody>(info);
+    b->body->setUserPointer(b.get());
+    b->body->setLinearVelocity(ToBt(rb.velocity_));
+    b->body->setAngularVelocity(ToBt(rb.angularVelocity_));
+    b->dirty = true;
+    BodyProxy* raw = b.get();
+    bodies.push_back(std::move(b));
+    rb.physicsHandle = raw;
+    return raw;
+}
+
+void SceneImpl::RemoveBody(BodyProxy& b) {
+    Rigidbody& rb = *b.rb;
+    rb.velocity_ = ToHs(b.body->getLinearVelocity());
+    rb.angularVelocity_ = ToHs(b.body->getAngularVelocity());
+    rb.physicsHandle = nullptr;
+    if (b.inWorld) dynamics.removeRigidBody(b.body.get());
+    b.inWorld = false;
+    b.body->setCollisionShape(&emptyShape);
+    b.compound.reset();
+    // Its colliders now stand alone or move with a rigid body further up.
+    std::vector<ColliderProxy*> affected;
+    for (auto& p : colliders)
+        if (p->body == &b || p->attached == &rb) {
+            p->body = nullptr;
+            affected.push_back(p.get());
+        }
+    b.children.clear();
+    for (ColliderProxy* p : affected) SyncCollider(*p);
+    std::erase_if(bodies, [&](auto& q) { return q.get() == &b; });
+}
+
+void SceneImpl::DestroyOwnObject(ColliderProxy& p) {
+    if (!p.object) return;
+    dynamics.removeCollisionObject(p.object.get());
+    p.object.reset();
+}
+
+void SceneImpl::CreateOwnObject(ColliderProxy& p) {
+    auto o = std::make_unique<btCollisionObject>();
+    o->setCollisionShape(p.shape->shape.get());
+    o->setUserPointer(&p);
+    bool moving = p.controller || p.attached;
+    int flags = moving ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+    if (p.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    o->setCollisionFlags(flags);
+    o->setFriction(kFriction);
+    // Static objects sleep so the world skips their bounds; moving ones never sleep, so their
+    // contacts are found every step.
+    o->forceActivationState(moving ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+    o->setWorldTransform(ToBt(p.desc.position, p.desc.rotation));
+    p.object = std::move(o);
+    dynamics.addCollisionObject(p.object.get(), kGroup, kMask);
+}
+
+void SceneImpl::PlaceOwnObject(ColliderProxy& p) {
+    if (!p.object) return;
+    p.object->setWorldTransform(ToBt(p.desc.position, p.desc.rotation));
+    dynamics.updateSingleAabb(p.object.get());
+}
+
+void SceneImpl::SyncCollider(ColliderProxy& p) {
+    Collider& c = *p.collider;
+    Rigidbody* rb = p.controller ? nullptr : c.attachedRigidbody();
+    BodyProxy* bp = rb ? static_cast<BodyProxy*>(rb->physicsHandle) : nullptr;
+    if (bp && bp->scene != this) {
+        rb = nullptr;
+        bp = nullptr;
+    }
+    ShapeDesc d;
+    bool has = c.Describe(d);
+    bool trigger = c.isTrigger;
+    int layer = c.gameObject().layer;
+    BodyProxy* want = (bp && has && !trigger) ? bp : nullptr;
+    bool structural = want != p.body || rb != p.attached || trigger != p.trigger ||
+                      has != p.hasShape || (has && !d.SameShape(p.desc));
+    if (structural) {
+        if (p.body) {
+            MarkDirty(*p.body);
+            std::erase(p.body->children, &p);
+            p.body = nullptr;
+        }
+        DestroyOwnObject(p);
+        p.shape.reset();
+        p.desc = d;
+        p.hasShape = has;
+        p.trigger = trigger;
+        p.layer = layer;
+        p.attached = rb;
+        if (has) p.shape = BuildShape(d, /*allowConcave=*/want == nullptr);
+        if (!p.shape) return;
+        if (want) {
+            p.body = want;
+            want->children.push_back(&p);
+            RelativePose(c, rb->transform(), p.relPosition, p.relRotation);
+            MarkDirty(*want);
+        } else {
+            CreateOwnObject(p);
+        }
+        return;
+    }
+    if (!p.shape) return;
+    if (p.body) {
+        Vector3 rp;
+        Quaternion rr;
+        RelativePose(c, rb->transform(), rp, rr);
+        if (rp != p.relPosition || rr != p.relRotation) {
+            p.relPosition = rp;
+            p.relRotation = rr;
+            MarkDirty(*p.body);
+        }
+        p.desc = d;
+        p.layer = layer;
+        return;
+    }
+    bool moved = !d.SamePose(p.desc);
+    p.desc = d;
+    if (moved) PlaceOwnObject(p);
+    if (layer != p.layer && p.object) {
+        p.layer = layer;
+        dynamics.removeCollisionObject(p.object.get());
+        dynamics.addCollisionObject(p.object.get(), kGroup, kMask);
+    }
+}
+
+void SceneImpl::MarkDirty(BodyProxy& b) {
+    if (b.inWorld) dynamics.removeRigidBody(b.body.get());
+    b.inWorld = false;
+    b.body->setCollisionShape(&emptyShape);
+    b.compound.reset();
+    b.dirty = true;
+}
+
+void SceneImpl::RebuildDirtyBodies() {
+    for (size_t i = 0; i < bodies.size(); ++i)
+        if (bodies[i]->dirty) RebuildBody(*bodies[i]);
+}
+
+void SceneImpl::RebuildBody(BodyProxy& b) {
+    Rigidbody& rb = *b.rb;
+    btRigidBody& body = *b.body;
+    if (b.inWorld) dynamics.removeRigidBody(&body);
+    b.inWorld = false;
+    b.compound.reset();
+
+    // Children in id order, so the compound's layout does not depend on sign-in order.
+    std::sort(b.children.begin(), b.children.end(),
+              [](const ColliderProxy* x, const ColliderProxy* y) { return x->id < y->id; });
+    btCollisionShape* shape = &emptyShape;
+    b.offset = btTransform::getIdentity();
+    float inner = 0;
+    if (b.children.size() == 1) {
+        // The collider's own shape, so the body's frame is the shape's: continuous collision
+        // detection only works on convex bodies.
+        ColliderProxy& only = *b.children[0];
+        shape = only.shape->shape.get();
+        b.offset = ToBt(only.relPosition, only.relRotation);
+        inner = only.shape->innerRadius;
+    } else if (!b.children.empty()) {
+        b.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.children.size()));
+        inner = INFINITY;
+        for (ColliderProxy* c : b.children) {
+            b.compound->addChildShape(ToBt(c->relPosition, c->relRotation), c->shape->shape.get());
+            inner = std::min(inner, c->shape->innerRadius);
+        }
+        shape = b.compound.get();
+    }
+    body.setCollisionShape(shape);
+
+    b.kinematic = rb.isKinematic;
+    b.layer = rb.gameObject().layer;
+    b.mass = rb.mass;
+    b.freezeRotation = rb.freezeRotation;
+    b.continuous = rb.collisionDetectionMode == CollisionDetectionMode::Continuous;
+    float mass = b.kinematic ? 0.0f : std::max(rb.mass, 1e-4f);
+    btVector3 inertia(0, 0, 0);
+    if (!b.kinematic) {
+        if (b.children.empty())
+            inertia = btVector3(1, 1, 1) * (mass * 0.1f);
+        else
+            shape->calculateLocalInertia(mass, inertia);
+    }
+    body.setMassProps(mass, inertia);  // sets the static flag for mass 0; replaced below
+    int flags = body.getCollisionFlags() &
+                ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
+    if (b.kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    body.setCollisionFlags(flags);
+    body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    body.forceActivationState(DISABLE_DEACTIVATION);
+    body.setFriction(kFriction);
+    body.setAngularFactor(b.freezeRotation ? 0.0f : 1.0f);
+    if (b.freezeRotation) body.setAngularVelocity(btVector3(0, 0, 0));
+    if (!b.kinematic && b.continuous && b.children.size() == 1 && inner > 0) {
+        body.setCcdMotionThreshold(inner * 0.5f);
+        body.setCcdSweptSphereRadius(inner * 0.9f);
+    } else {
+        body.setCcdMotionThreshold(0);
+        body.setCcdSweptSphereRadius(0);
+    }
+    btTransform pose = ObjectPose(rb) * b.offset;
+    body.setWorldTransform(pose);
+    body.setInterpolationWorldTransform(pose);
+    if (b.kinematic) {
+        body.setLinearVelocity(btVector3(0, 0, 0));
+        body.setAngularVelocity(btVector3(0, 0, 0));
+    }
+    body.updateInertiaTensor();
+    b.lastPosition = rb.transform().position();
+    b.lastRotation = rb.transform().rotation();
+    dynamics.addRigidBody(&body, kGroup, kMask);
+    body.setGravity(rb.useGravity && !b.kinematic ? ToBt(system.gravity()) : btVector3(0, 0, 0));
+    b.inWorld = true;
+    b.dirty = false;
+}
+
+void SceneImpl::SyncBody(BodyProxy& b, float dt) {
+    Rigidbody& rb = *b.rb;
+    bool continuous = rb.collisionDetectionMode == CollisionDetectionMode::Continuous;
+    if (b.dirty || rb.isKinematic != b.kinematic || rb.gameObject().layer != b.layer ||
+        rb.mass != b.mass || rb.freezeRotation != b.freezeRotation || continuous != b.continuous)
+        RebuildBody(b);
+    btRigidBody& body = *b.body;
+    Vector3 pos = rb.transform().position();
+    Quaternion rot = rb.transform().rotation();
+    if (b.kinematic) {
+        // Bullet derives a kinematic body's velocity from its last two poses, so it pushes.
+        Vector3 tp = dt > 0 && b.hasMovePosition ? b.movePosition : pos;
+        Quaternion tr = dt > 0 && b.hasMoveRotation ? b.moveRotation : rot;
+        body.setWorldTransform(ToBt(tp, tr) * b.offset);
+        dynamics.updateSingleAabb(&body);
+        return;
+    }
+    bool moveNow = dt > 0 && (b.hasMovePosition || b.hasMoveRotation);
+    if (pos != b.lastPosition || rot != b.lastRotation || moveNow) {
+        // Placed by hand (or MovePosition): teleport, keeping the velocity.
+        Vector3 tp = dt > 0 && b.hasMovePosition ? b.movePosition : pos;
+        Quaternion tr = dt > 0 && b.hasMoveRotation ? b.moveRotation : rot;
+        btTransform pose = ToBt(tp, tr) * b.offset;
+        body.setWorldTransform(pose);
+        body.setInterpolationWorldTransform(pose);
+        dynamics.updateSingleAabb(&body);
+        b.lastPosition = pos;
+        b.lastRotation = rot;
+    }
+    body.setGravity(rb.useGravity ? ToBt(system.gravity()) : btVector3(0, 0, 0));
+    if (dt > 0) body.setDamping(BulletDamping(rb.drag, dt), BulletDamping(rb.angularDrag, dt));
+}
+
+void SceneImpl::RefreshPairs() {
+    for (auto& p : colliders)
+        if (p->object) {
+            dynamics.removeCollisionObject(p->object.get());
+            dynamics.addCollisionObject(p->object.get(), kGroup, kMask);
+        }
+    for (auto& b : bodies) MarkDirty(*b);
+    RebuildDirtyBodies();
+}
+
+// ---------------------------------------------------------------- stepping
+
+void SceneImpl::SyncAll(float dt) {
+    for (size_t i = 0; i < colliders.size(); ++i) SyncCollider(*colliders[i]);
+    RebuildDirtyBodies();
+    for (size_t i = 0; i < bodies.size(); ++i) SyncBody(*bodies[i], dt);
+    syncedFrame = world.time.frameCount;
+    syncedFixedStep = world.time.fixedStepCount;
+}
+
+void SceneImpl::EnsureSynced() {
+    if (syncedFrame != world.time.frameCount || syncedFixedStep != world.time.fixedStepCount)
+        SyncAll(0);
+}
+
+void SceneImpl::WriteBack() {
+    for (auto& bp : bodies) {
+        BodyProxy& b = *bp;
+        if (!b.inWorld) continue;
+        Transform& t = b.rb->transform();
+        if (!b.kinematic) {
+            btTransform pose = b.body->getWorldTransform() * b.offset.inverse();
+            t.SetPositionAndRotation(ToHs(pose.getOrigin()), glm::normalize(ToHs(pose.getRotation())));
+        } else {
+            if (b.hasMovePosition) t.SetPosition(b.movePosition);
+            if (b.hasMoveRotation) t.SetRotation(b.moveRotation);
+        }
+        b.hasMovePosition = b.hasMoveRotation = false;
+        b.lastPosition = t.position();
+        b.lastRotation = t.rotation();
+    }
+}
+
+void SceneImpl::Simulate(float dt) {
+    if (!(dt > 0)) return;
+    ++simulating;
+    SyncAll(dt);
+    for (auto& b : bodies) b->preStepVelocity = ToHs(b->body->getLinearVelocity());
+    dynamics.stepSimulation(dt, 0, dt);
+    WriteBack();
+    syncedFrame = -1;  // bodies moved their transforms
+    contacts.Report();
+    --simulating;
+}
+
+// ---------------------------------------------------------------- lookups
+
+ColliderProxy* SceneImpl::ProxyAt(const btCollisionObject* o, int childIndex) const {
+    auto* base = o ? static_cast<ProxyBase*>(o->getUserPointer()) : nullptr;
+    if (!base) return nullptr;
+    if (base->kind == ProxyKind::Collider) return static_cast<ColliderProxy*>(base);
+    auto* b = static_cast<BodyProxy*>(base);
+    if (b->children.empty()) return nullptr;
+    if (childIndex < 0 || size_t(childIndex) >= b->children.size()) childIndex = 0;
+    return b->children[childIndex];
+}
+
+ColliderTraits SceneImpl::Traits(const ColliderProxy& p) const {
+    ColliderTraits t;
+    t.layer = p.collider->gameObject().layer;
+    t.trigger = p.trigger;
+    t.dynamic = p.body && !p.body->kinematic;
+    t.mover = p.attached != nullptr || p.controller != nullptr;
+    t.rb = p.attached;
+    return t;
+}
+
+bool SceneImpl::PairReportable(const ColliderProxy& a, const ColliderProxy& b,
+                               bool& trigger) const {
+    ColliderTraits ta = Traits(a), tb = Traits(b);
+    if (ta.rb && ta.rb == tb.rb) return false;
+    if (!system.LayersCollide(ta.layer, tb.layer)) return false;
+    trigger = ta.trigger || tb.trigger;
+    // Triggers report when either side has a rigid body (kinematic too) or is a character
+    // controller; solid contacts only when a side is moved by the solver.
+    return trigger ? (ta.mover || tb.mover) : (ta.dynamic || tb.dynamic);
+}
+
+Vector3 SceneImpl::VelocityOf(const ColliderProxy& p) const {
+    if (p.controller) return p.controller->velocity();
+    if (p.attached)
+        if (auto* b = static_cast<BodyProxy*>(p.attached->physicsHandle)) return b->preStepVelocity;
+    return Vector3(0, 0, 0);
+}
+
+}  // namespace hs::physics_detail

@@ -1,0 +1,164 @@
+#pragma once
+// The Bullet side of one physics scene: a dynamics world and the proxies that tie colliders
+// and rigid bodies to Bullet objects. Internal to the physics system.
+//
+// Each enabled collider has a ColliderProxy. A solid collider that moves with a rigid body is
+// part of that body's shape (the body's btRigidBody uses the collider's own shape when it is the
+// only one, so continuous collision detection works, or a compound of all of them); every other
+// collider has a Bullet object of its own: static colliders, triggers (also those of a rigid
+// body, which follow it) and character controllers (kinematic capsules).
+#include <memory>
+#include <vector>
+
+#include <btBulletDynamicsCommon.h>
+
+#include "engine/physics/contact_reporter.h"
+#include "engine/physics/shape_builder.h"
+#include "engine/physics/shape_desc.h"
+
+namespace hs {
+class Collider;
+class CharacterController;
+class Rigidbody;
+class PhysicsSystem;
+class World;
+class Transform;
+}  // namespace hs
+
+namespace hs::physics_detail {
+
+struct SceneImpl;
+struct BodyProxy;
+
+enum class ProxyKind { Collider, Body };
+
+// Bullet objects' user pointer points at one of these.
+struct ProxyBase {
+    explicit ProxyBase(ProxyKind k) : kind(k) {}
+    ProxyKind kind;
+};
+
+struct ColliderProxy : ProxyBase {
+    ColliderProxy() : ProxyBase(ProxyKind::Collider) {}
+    SceneImpl* scene = nullptr;
+    Collider* collider = nullptr;
+    CharacterController* controller = nullptr;  // set when the collider is one
+    int id = 0;
+    Rigidbody* attached = nullptr;  // the rigid body it moved with at the last sync
+    BodyProxy* body = nullptr;      // set while it is part of that body's shape
+    ShapeDesc desc;                 // as of the last sync
+    bool hasShape = false;
+    bool trigger = false;
+    int layer = 0;
+    Vector3 relPosition{0, 0, 0};  // part of a body: pose in the body object's frame
+    Quaternion relRotation{1, 0, 0, 0};
+    std::unique_ptr<BuiltShape> shape;
+    std::unique_ptr<btCollisionObject> object;  // its own Bullet object, when not part of a body
+};
+
+struct BodyProxy : ProxyBase {
+    BodyProxy() : ProxyBase(ProxyKind::Body) {}
+    SceneImpl* scene = nullptr;
+    Rigidbody* rb = nullptr;
+    int id = 0;
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCompoundShape> compound;
+    std::vector<ColliderProxy*> children;  // solid colliders making up its shape
+    btTransform offset = btTransform::getIdentity();  // body frame within the object's frame
+    bool inWorld = false;
+    bool dirty = true;  // shape or settings must be rebuilt before the next use
+    bool kinematic = false;
+    int layer = 0;
+    Vector3 lastPosition{0, 0, 0};  // the object's pose as last written or seen
+    Quaternion lastRotation{1, 0, 0, 0};
+    Vector3 preStepVelocity{0, 0, 0};
+    // Settings the shape was built with.
+    float mass = 0;
+    bool freezeRotation = false;
+    bool continuous = false;
+    bool hasMovePosition = false, hasMoveRotation = false;
+    Vector3 movePosition{0, 0, 0};
+    Quaternion moveRotation{1, 0, 0, 0};
+};
+
+class PairFilter : public btOverlapFilterCallback {
+public:
+    explicit PairFilter(SceneImpl& s) : scene_(s) {}
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+
+private:
+    SceneImpl& scene_;
+};
+
+// What decides whether two colliders touch and report.
+struct ColliderTraits {
+    int layer = 0;
+    bool trigger = false;
+    bool dynamic = false;  // moved by the solver (part of a non-kinematic body)
+    bool mover = false;    // has a rigid body or is a character controller
+    const Rigidbody* rb = nullptr;
+};
+
+struct SceneImpl {
+    SceneImpl(PhysicsSystem& system, World& world, int sceneId);
+    ~SceneImpl();
+
+    PhysicsSystem& system;
+    World& world;
+    int sceneId;
+
+    // Declared before the Bullet world so they outlive it.
+    PairFilter filter;
+    btEmptyShape emptyShape;
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher;
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld dynamics;
+    ContactReporter contacts;
+
+    std::vector<std::unique_ptr<ColliderProxy>> colliders;  // in sign-in order
+    std::vector<std::unique_ptr<BodyProxy>> bodies;
+    long long syncedFrame = -1, syncedFixedStep = -1;
+    int simulating = 0;
+
+    // Membership
+    ColliderProxy* AddCollider(Collider& c);
+    void RemoveCollider(ColliderProxy& p);
+    BodyProxy* AddBody(Rigidbody& rb);
+    void RemoveBody(BodyProxy& b);
+    // Re-reads a collider: its rigid body, trigger flag, layer, shape and pose.
+    void SyncCollider(ColliderProxy& p);
+    void RebuildDirtyBodies();
+    // Removes and re-adds every object so the broadphase re-filters its pairs.
+    void RefreshPairs();
+
+    // Stepping
+    void SyncAll(float dt);
+    void EnsureSynced();
+    void Simulate(float dt);
+
+    // Lookups
+    ColliderProxy* ProxyAt(const btCollisionObject* o, int childIndex) const;
+    ColliderTraits Traits(const ColliderProxy& p) const;
+    bool PairReportable(const ColliderProxy& a, const ColliderProxy& b, bool& trigger) const;
+    Vector3 VelocityOf(const ColliderProxy& p) const;
+    bool LayerInMask(int layer, int mask) const { return layer >= 0 && layer < 32 && ((mask >> layer) & 1); }
+
+    // Character controllers
+    void PlaceOwnObject(ColliderProxy& p);
+
+private:
+    void DestroyOwnObject(ColliderProxy& p);
+    void CreateOwnObject(ColliderProxy& p);
+    void MarkDirty(BodyProxy& b);
+    void RebuildBody(BodyProxy& b);
+    void SyncBody(BodyProxy& b, float dt);
+    void WriteBack();
+};
+
+// Pose of a collider's shape centre in the frame of the rigid body's object (position scaled by
+// the object's scale), read from the local transforms in between.
+void RelativePose(const Collider& c, const Transform& bodyTransform, Vector3& pos, Quaternion& rot);
+
+}  // namespace hs::physics_detail

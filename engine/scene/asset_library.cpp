@@ -1,0 +1,292 @@
+#include "engine/scene/asset_library.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "engine/scene/scene_json.h"
+#include "engine/scene/tree_builder.h"
+
+namespace hs {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Checking builds objects in a world of its own; game code keeps reaching its own world.
+struct ScratchWorld {
+    struct KeepCurrent {
+        World* saved = World::Current();
+        ~KeepCurrent() {
+            if (saved) saved->MakeCurrent();
+        }
+    } keep;
+    World world;
+};
+
+[[noreturn]] void FailIn(const std::string& label, const std::string& what) {
+    throw FileSceneError(label + ": " + what);
+}
+
+// A document's top level must be an object holding exactly `key`.
+const Json& TopLevel(const Json& doc, const std::string& label, const std::string& key,
+                     const std::string& shape) {
+    if (!doc.is_object()) FailIn(label, "expected " + shape + ", got " + DescribeJson(doc));
+    for (auto& [k, v] : doc.items())
+        if (k != key)
+            FailIn(label,
+                   PointerAppend("", k) + ": unknown key \"" + k + "\" (expected " + shape + ")");
+    if (!doc.contains(key)) FailIn(label, "missing \"" + key + "\" (expected " + shape + ")");
+    return doc.at(key);
+}
+
+bool IsInside(const fs::path& file, const fs::path& folder) {
+    std::error_code ec;
+    fs::path f = fs::weakly_canonical(file, ec);
+    fs::path d = fs::weakly_canonical(folder, ec);
+    auto [di, fi] = std::mismatch(d.begin(), d.end(), f.begin(), f.end());
+    // A trailing separator makes the last element of `d` empty.
+    return di == d.end() || (std::next(di) == d.end() && di->empty());
+}
+
+bool IsTemplateNameChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == ' ' || c == '.' || c == '/' || c == '-';
+}
+
+std::string StemOf(const std::string& path) {
+    return fs::path(path).stem().string();
+}
+
+std::vector<GameObject*> BuildPlans(World& world, const std::vector<const ObjectPlan*>& plans,
+                                    const std::string& label,
+                                    TreeBuilder::TemplateResolver resolve) {
+    TreeBuilder builder(world, std::move(resolve));
+    try {
+        return builder.Build(plans, nullptr);
+    } catch (...) {
+        RethrowInFile(label);
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the build
+
+std::shared_ptr<AssetLibrary> AssetLibrary::Open(const std::string& assetsDir,
+                                                 const std::string& buildFile) {
+    auto lib = std::make_shared<AssetLibrary>();
+    lib->root_ = assetsDir.empty() ? "." : assetsDir;
+    const std::string& label = buildFile;
+    const std::string shape = "{\"scenes\": [\"scenes/<name>.json\", ...]}";
+    Json doc = ReadJsonFile((fs::path(lib->root_) / buildFile).string(), label);
+    const Json& list = TopLevel(doc, label, "scenes", shape);
+    if (!list.is_array())
+        FailIn(label, "/scenes: expected a list of scene file paths, got " + DescribeJson(list));
+    if (list.empty())
+        FailIn(label, "/scenes: the build lists no scenes (index 0 is the boot scene)");
+    for (size_t i = 0; i < list.size(); ++i) {
+        std::string at = "/scenes/" + std::to_string(i);
+        if (!list[i].is_string())
+            FailIn(label, at + ": expected a scene file path, got " + DescribeJson(list[i]));
+        std::string file = list[i].get<std::string>();
+        fs::path full = fs::path(lib->root_) / file;
+        std::error_code ec;
+        if (!fs::is_regular_file(full, ec))
+            FailIn(label, at + ": scene file \"" + file + "\" not found in " + lib->root_);
+        std::string name = StemOf(file);
+        auto dup = std::find(lib->names_.begin(), lib->names_.end(), name);
+        if (dup != lib->names_.end())
+            FailIn(label, at + ": a second scene named \"" + name + "\" (first at /scenes/" +
+                              std::to_string(dup - lib->names_.begin()) +
+                              "); scene names must be unique");
+        lib->scenes_.push_back(file);
+        lib->files_.push_back(full.string());
+        lib->names_.push_back(name);
+    }
+    return lib;
+}
+
+std::shared_ptr<AssetLibrary> AssetLibrary::SingleScene(const std::string& assetsDir,
+                                                        const std::string& sceneFile) {
+    auto lib = std::make_shared<AssetLibrary>();
+    lib->root_ = assetsDir.empty() ? "." : assetsDir;
+    std::error_code ec;
+    fs::path file = sceneFile;
+    if (!fs::is_regular_file(file, ec)) {
+        fs::path inAssets = fs::path(lib->root_) / sceneFile;
+        if (file.is_absolute() || !fs::is_regular_file(inAssets, ec))
+            FailIn(sceneFile, "cannot read the file (no such file)");
+        file = inAssets;
+    }
+    lib->scenes_.push_back(lib->LabelOf(file.string()));
+    lib->files_.push_back(file.string());
+    lib->names_.push_back(StemOf(file.string()));
+    return lib;
+}
+
+std::string AssetLibrary::LabelOf(const std::string& path) const {
+    if (!IsInside(path, root_)) return path;
+    std::error_code ec;
+    fs::path rel =
+        fs::relative(fs::weakly_canonical(path, ec), fs::weakly_canonical(root_, ec), ec);
+    return ec || rel.empty() ? path : rel.generic_string();
+}
+
+int AssetLibrary::SceneCount() const {
+    return static_cast<int>(scenes_.size());
+}
+
+std::string AssetLibrary::SceneName(int buildIndex) const {
+    if (buildIndex < 0 || buildIndex >= SceneCount()) return {};
+    return names_[buildIndex];
+}
+
+int AssetLibrary::FindScene(std::string_view indexOrName) const {
+    bool digits = !indexOrName.empty() && indexOrName.size() <= 9 &&
+                  std::all_of(indexOrName.begin(), indexOrName.end(),
+                              [](char c) { return c >= '0' && c <= '9'; });
+    if (digits) {
+        int index = std::stoi(std::string(indexOrName));
+        if (index < SceneCount()) return index;
+    }
+    for (int i = 0; i < SceneCount(); ++i)
+        if (names_[i] == indexOrName) return i;
+    return -1;
+}
+
+// ---------------------------------------------------------------- scenes
+
+std::vector<GameObject*> AssetLibrary::Load(World& world, int buildIndex) {
+    if (buildIndex < 0 || buildIndex >= SceneCount())
+        throw SceneError("build index " + std::to_string(buildIndex) + " is not in the build (" +
+                         std::to_string(SceneCount()) + " scenes)");
+    const std::string& label = scenes_[buildIndex];
+    Json doc = ReadJsonFile(files_[buildIndex], label);
+    std::vector<ObjectPlan> plans;
+    try {
+        const Json& objects = TopLevel(doc, label, "objects", "{\"objects\": [...]}");
+        if (!objects.is_array())
+            throw SceneError("/objects: expected a list of objects, got " + DescribeJson(objects));
+        plans.reserve(objects.size());
+        for (size_t i = 0; i < objects.size(); ++i)
+            plans.push_back(ParseObject(objects[i], "/objects/" + std::to_string(i), true));
+    } catch (...) {
+        RethrowInFile(label);
+    }
+    std::vector<const ObjectPlan*> order;
+    for (const ObjectPlan& p : plans) order.push_back(&p);
+    return BuildPlans(world, order, label,
+                      [this](const std::string& name) { return LoadTemplate(name); });
+}
+
+// ---------------------------------------------------------------- templates
+
+std::string AssetLibrary::TemplatePath(const std::string& name) const {
+    auto bad = [&](const std::string& why) {
+        throw SceneError("bad template name \"" + name + "\": " + why);
+    };
+    if (name.empty()) bad("it is empty");
+    if (!std::all_of(name.begin(), name.end(), IsTemplateNameChar))
+        bad("only letters, digits, spaces and _ . / - are allowed");
+    if (name.find("..") != std::string::npos) bad("\"..\" is not allowed");
+    if (name.front() == '/') bad("it must not start with \"/\"");
+    fs::path file = fs::path(root_) / "templates" / (name + ".json");
+    // Symbolic links could still lead elsewhere: the real file must be in the assets folder.
+    if (!IsInside(file, root_)) bad("it leads outside the assets folder");
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec))
+        throw SceneError("missing template \"" + name + "\" (no file templates/" + name + ".json)");
+    return file.string();
+}
+
+std::shared_ptr<const TemplateDoc> AssetLibrary::LoadTemplate(const std::string& name) {
+    if (auto it = templates_.find(name); it != templates_.end()) return it->second;
+    auto open = std::find(loading_.begin(), loading_.end(), name);
+    if (open != loading_.end()) {
+        std::string chain;
+        for (auto it = open; it != loading_.end(); ++it) chain += *it + " -> ";
+        throw SceneError("template cycle: " + chain + name);
+    }
+    std::string path = TemplatePath(name);
+    auto doc = LoadTemplateFile(name, path, "templates/" + name + ".json");
+    templates_[name] = doc;
+    return doc;
+}
+
+std::shared_ptr<const TemplateDoc> AssetLibrary::LoadTemplateFile(const std::string& name,
+                                                                  const std::string& path,
+                                                                  const std::string& label) {
+    Json doc = ReadJsonFile(path, label);
+    const Json& object = TopLevel(doc, label, "template", "{\"template\": {...}}");
+    return CompileTemplate(name, path, label, object);
+}
+
+std::shared_ptr<const TemplateDoc> AssetLibrary::TemplateFromJson(const std::string& name,
+                                                                  const Json& object) {
+    return CompileTemplate(name, {}, "template \"" + name + "\"", object);
+}
+
+std::shared_ptr<const TemplateDoc> AssetLibrary::CompileTemplate(const std::string& name,
+                                                                 const std::string& path,
+                                                                 const std::string& label,
+                                                                 const Json& object) {
+    auto doc = std::make_shared<TemplateDoc>();
+    doc->name = name;
+    doc->file = path;
+    doc->root = object;
+    try {
+        doc->plan = std::make_shared<const ObjectPlan>(ParseObject(object, "/template", true));
+    } catch (...) {
+        RethrowInFile(label);
+    }
+
+    // A trial copy, built and thrown away, checks the field values and references; the
+    // templates its fields name are loaded on the way (and a cycle back to this one found).
+    loading_.push_back(name);
+    struct PopOnExit {
+        std::vector<std::string>& v;
+        ~PopOnExit() { v.pop_back(); }
+    } pop{loading_};
+    ScratchWorld scratch;
+    std::vector<GameObject*> roots =
+        BuildPlans(scratch.world, {doc->plan.get()}, label, [&](const std::string& n) {
+            auto nested = LoadTemplate(n);
+            doc->templates[n] = nested;
+            return nested;
+        });
+    scratch.world.DiscardDetached(roots);
+    return doc;
+}
+
+// ---------------------------------------------------------------- checking one file
+
+void CheckAssetFile(const std::string& path, const std::string& assetsDir) {
+    AssetLibrary lib;
+    lib.root_ = assetsDir.empty() ? "." : assetsDir;
+    const std::string label = lib.LabelOf(path);
+    Json doc = ReadJsonFile(path, label);
+    if (doc.is_object() && doc.contains("objects")) {
+        lib.scenes_ = {label};
+        lib.files_ = {path};
+        lib.names_ = {StemOf(path)};
+        ScratchWorld scratch;
+        scratch.world.DiscardDetached(lib.Load(scratch.world, 0));
+        return;
+    }
+    if (doc.is_object() && doc.contains("template")) {
+        // Under templates/ the file is checked by the name others use for it, so a cycle
+        // through it reads as it would in a game.
+        std::string name = StemOf(path);
+        const std::string prefix = "templates/";
+        if (label.rfind(prefix, 0) == 0 && label.size() > prefix.size() + 5 &&
+            label.ends_with(".json"))
+            name = label.substr(prefix.size(), label.size() - prefix.size() - 5);
+        lib.LoadTemplateFile(name, path, label);
+        return;
+    }
+    FailIn(label,
+           "expected a scene {\"objects\": [...]} or a template {\"template\": {...}}, got " +
+               (doc.is_object() ? std::string("an object without either key") : DescribeJson(doc)));
+}
+
+}  // namespace hs

@@ -1,0 +1,11 @@
+#include "shooter/player.h"
+
+namespace hs {
+
+HS_COMPONENT(Player) {}
+
+void Player::Awake() {
+    Instance = this;
+}
+
+}  // namespace hs

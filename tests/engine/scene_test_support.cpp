@@ -1,0 +1,53 @@
+#include "tests/engine/scene_test_support.h"
+
+#include <algorithm>
+
+namespace scene_test {
+
+std::vector<std::string>& Events() {
+    static std::vector<std::string> events;
+    return events;
+}
+
+int IndexOf(const std::string& e) {
+    auto& ev = Events();
+    auto it = std::find(ev.begin(), ev.end(), e);
+    return it == ev.end() ? -1 : static_cast<int>(it - ev.begin());
+}
+
+void SceneRecorder::Update() {
+    Events().push_back(label + ".Update");
+    if (loadOnUpdate >= 0) {
+        world().LoadScene(loadOnUpdate);
+        loadOnUpdate = -1;
+    }
+}
+
+HS_COMPONENT(SceneTarget) {
+    t.field("id", &SceneTarget::id);
+}
+
+HS_COMPONENT(SceneProbe) {
+    t.field("count", &SceneProbe::count);
+    t.field("speed", &SceneProbe::speed);
+    t.field("label", &SceneProbe::label);
+    t.field("flag", &SceneProbe::flag);
+    t.field("offset", &SceneProbe::offset);
+    t.field("tint", &SceneProbe::tint);
+    t.field("turn", &SceneProbe::turn);
+    t.field("curve", &SceneProbe::curve);
+    t.field("shot", &SceneProbe::shot);
+    t.field("buddy", &SceneProbe::buddy);
+    t.field("target", &SceneProbe::target);
+    t.field("ints", &SceneProbe::ints);
+    t.field("group", &SceneProbe::group);
+}
+
+HS_COMPONENT(SceneRecorder) {
+    t.field("label", &SceneRecorder::label);
+    t.field("loadOnUpdate", &SceneRecorder::loadOnUpdate);
+}
+
+HS_COMPONENT(SceneAbstract) {}
+
+}  // namespace scene_test
