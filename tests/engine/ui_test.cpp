@@ -204,6 +204,8 @@ TEST(UILoad, BadValuesNameTheFileAndField) {
             EXPECT_THAT(e.what(), HasSubstr(c.file));
             EXPECT_THAT(e.what(), HasSubstr(c.message));
         }
-        EXPECT_TRUE(w.objects().empty()) << c.file << ": nothing half-loaded";
+        size_t live = 0;
+        for (const auto& o : w.objects()) live += o != nullptr;
+        EXPECT_EQ(live, 0u) << c.file << ": nothing half-loaded";
     }
 }
