@@ -18,9 +18,11 @@ using physics_detail::ToHs;
 
 bool CharacterController::Describe(ShapeDesc& d) const {
     // Always upright, whatever the object's rotation; scaled like the object.
-    Vector3 s = transform().lossyScale();
+    Vector3 pos, s;
+    Quaternion rot;
+    WorldPose(transform(), pos, rot, s);
     d.kind = ShapeDesc::Kind::Capsule;
-    d.position = transform().TransformPoint(center);
+    d.position = pos + rot * (s * center);
     d.rotation = Quaternion{1, 0, 0, 0};
     d.axis = 1;
     d.radius = std::abs(radius) * std::max(std::abs(s.x), std::abs(s.z));
@@ -36,9 +38,11 @@ constexpr int kSlideIterations = 4;
 // Whether a collider stops the controller: solid, not part of the character itself, and on a
 // layer that collides with the controller's.
 class Blocking {
-public:
+  public:
     Blocking(const SceneImpl& s, const ColliderProxy& self)
-        : scene_(s), self_(self), selfTransform_(self.collider->transform()),
+        : scene_(s),
+          self_(self),
+          selfTransform_(self.collider->transform()),
           layer_(self.collider->gameObject().layer) {}
 
     bool Collider(const ColliderProxy& p) const {
@@ -58,7 +62,7 @@ public:
     const SceneImpl& scene() const { return scene_; }
     const ColliderProxy& self() const { return self_; }
 
-private:
+  private:
     const SceneImpl& scene_;
     const ColliderProxy& self_;
     const Transform& selfTransform_;
@@ -72,7 +76,7 @@ struct SweepHit {
 };
 
 class SweepCollector : public btCollisionWorld::ConvexResultCallback {
-public:
+  public:
     SweepCollector(const Blocking& blocking, const Vector3& dir) : blocking_(blocking), dir_(dir) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
@@ -102,14 +106,14 @@ public:
 
     SweepHit result;
 
-private:
+  private:
     const Blocking& blocking_;
     Vector3 dir_;
 };
 
 // The deepest overlap of the capsule with something solid.
 class PenetrationCollector : public btCollisionWorld::ContactResultCallback {
-public:
+  public:
     PenetrationCollector(const Blocking& blocking, const Vector3& center, float halfSegment)
         : blocking_(blocking), center_(center), halfSegment_(halfSegment) {}
 
@@ -142,7 +146,7 @@ public:
     float deepest = -1e-4f;  // overlaps shallower than this are left alone
     Vector3 push{0, 0, 0};
 
-private:
+  private:
     const Blocking& blocking_;
     Vector3 center_;
     float halfSegment_;
@@ -151,9 +155,11 @@ private:
 enum class Phase { Side, Down, Up };
 
 class ControllerMotion {
-public:
+  public:
     ControllerMotion(SceneImpl& s, ColliderProxy& self, float minWalkableY)
-        : scene_(s), self_(self), blocking_(s, self),
+        : scene_(s),
+          self_(self),
+          blocking_(s, self),
           shape_(static_cast<btConvexShape*>(self.shape->shape.get())),
           halfSegment_(std::max(0.0f, self.desc.height * 0.5f - self.desc.radius)),
           minWalkableY_(minWalkableY) {}
@@ -225,7 +231,7 @@ public:
         return p;
     }
 
-private:
+  private:
     SceneImpl& scene_;
     ColliderProxy& self_;
     Blocking blocking_;

@@ -9,7 +9,7 @@
 namespace hs {
 
 class CharacterController : public Collider {
-public:
+  public:
     enum CollisionFlags { None = 0, Sides = 1, Above = 2, Below = 4 };
 
     float radius = 0.5f;
@@ -29,7 +29,7 @@ public:
 
     bool Describe(ShapeDesc& out) const override;
 
-private:
+  private:
     bool grounded_ = false;
     Vector3 velocity_{0, 0, 0};
     CollisionFlags flags_ = None;

@@ -6,6 +6,7 @@
 
 #include "engine/engine.h"
 #include "engine/physics/shape_desc.h"
+#include "engine/render/primitive_name.h"
 
 namespace hs {
 
@@ -13,7 +14,7 @@ class Rigidbody;
 class PhysicsSystem;
 
 class Collider : public Component {
-public:
+  public:
     bool isTrigger = false;
     Vector3 center{0, 0, 0};  // in the object's local space
 
@@ -36,19 +37,19 @@ public:
 };
 
 class BoxCollider : public Collider {
-public:
+  public:
     Vector3 size{1, 1, 1};
     bool Describe(ShapeDesc& out) const override;
 };
 
 class SphereCollider : public Collider {
-public:
+  public:
     float radius = 0.5f;
     bool Describe(ShapeDesc& out) const override;
 };
 
 class CapsuleCollider : public Collider {
-public:
+  public:
     float radius = 0.5f;
     float height = 2;
     int direction = 1;  // 0 x, 1 y, 2 z
@@ -56,11 +57,13 @@ public:
 };
 
 // A triangle mesh: a primitive by name ("Cube", "Plane", ...), or, when `mesh` is empty, the
-// mesh of a MeshFilter on the same object. Static and kinematic non-convex meshes collide as
-// triangles; `convex` (and any mesh that moves with a dynamic rigid body) uses the convex hull.
+// mesh of a MeshFilter on the same object (taken when it is first filled or resized; edits that
+// keep its sizes need the collider re-enabled). A non-convex mesh without a rigid body collides
+// as triangles (hit from their front side); `convex`, and any mesh that moves with a rigid body,
+// uses the convex hull.
 class MeshCollider : public Collider {
-public:
-    std::string mesh;
+  public:
+    PrimitiveName mesh;  // a plain string to game code; scene files must name a primitive
     bool convex = false;
     bool Describe(ShapeDesc& out) const override;
     void OnEnable() override;

@@ -5,6 +5,7 @@
 #include "engine/physics/physics_system.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/mesh.h"
+#include "engine/render/mesh_filter.h"
 
 namespace hs {
 
@@ -43,9 +44,14 @@ void Collider::OnDestroy() {
 
 namespace {
 
-void PlaceAtCenter(const Collider& c, ShapeDesc& d) {
-    d.position = c.transform().TransformPoint(c.center);
-    d.rotation = c.transform().rotation();
+// Places the shape at the collider's centre; returns the object's world scale.
+Vector3 PlaceAtCenter(const Collider& c, ShapeDesc& d) {
+    Vector3 pos, scale;
+    Quaternion rot;
+    WorldPose(c.transform(), pos, rot, scale);
+    d.position = pos + rot * (scale * c.center);
+    d.rotation = rot;
+    return scale;
 }
 
 float MaxAbs(float a, float b) {
@@ -58,23 +64,21 @@ float MaxAbs(float a, float b) {
 
 bool BoxCollider::Describe(ShapeDesc& d) const {
     d.kind = ShapeDesc::Kind::Box;
-    PlaceAtCenter(*this, d);
-    d.halfExtents = glm::abs(size * transform().lossyScale()) * 0.5f;
+    Vector3 s = PlaceAtCenter(*this, d);
+    d.halfExtents = glm::abs(size * s) * 0.5f;
     return true;
 }
 
 bool SphereCollider::Describe(ShapeDesc& d) const {
     d.kind = ShapeDesc::Kind::Sphere;
-    PlaceAtCenter(*this, d);
-    Vector3 s = transform().lossyScale();
+    Vector3 s = PlaceAtCenter(*this, d);
     d.radius = std::abs(radius) * std::max(std::abs(s.x), MaxAbs(s.y, s.z));
     return true;
 }
 
 bool CapsuleCollider::Describe(ShapeDesc& d) const {
     d.kind = ShapeDesc::Kind::Capsule;
-    PlaceAtCenter(*this, d);
-    Vector3 s = transform().lossyScale();
+    Vector3 s = PlaceAtCenter(*this, d);
     d.axis = std::clamp(direction, 0, 2);
     d.radius = std::abs(radius) * MaxAbs(s[(d.axis + 1) % 3], s[(d.axis + 2) % 3]);
     d.height = std::abs(height * s[d.axis]);
@@ -86,7 +90,12 @@ bool CapsuleCollider::Describe(ShapeDesc& d) const {
 namespace {
 const Mesh* SourceMesh(const MeshCollider& c) {
     if (!c.mesh.empty()) return Mesh::Primitive(c.mesh);
-    return nullptr;  // no mesh filter component yet: only named primitives
+    const MeshFilter* mf = c.GetComponent<MeshFilter>();
+    if (!mf) return nullptr;
+    // Before the filter wakes (a scene being baked for navigation) its primitive is not
+    // copied in yet.
+    if (mf->mesh.vertices.empty() && !mf->primitive.empty()) return Mesh::Primitive(mf->primitive);
+    return &mf->mesh;
 }
 }  // namespace
 
@@ -94,9 +103,10 @@ bool MeshCollider::Describe(ShapeDesc& d) const {
     const Mesh* m = SourceMesh(*this);
     if (!m) return false;
     d.kind = ShapeDesc::Kind::Mesh;
-    PlaceAtCenter(*this, d);
+    d.meshScale = PlaceAtCenter(*this, d);
     d.mesh = m;
-    d.meshScale = transform().lossyScale();
+    d.meshVertices = m->vertices.size();
+    d.meshTriangles = m->triangles.size();
     d.convex = convex;
     return true;
 }
@@ -104,7 +114,7 @@ bool MeshCollider::Describe(ShapeDesc& d) const {
 void MeshCollider::OnEnable() {
     if (!SourceMesh(*this))
         world().log().Error("MeshCollider on " + gameObject().Path() + ": " +
-                            (mesh.empty() ? std::string("no mesh given")
+                            (mesh.empty() ? std::string("no mesh named and no MeshFilter")
                                           : "no mesh named \"" + mesh + "\"") +
                             "; it collides with nothing");
     Collider::OnEnable();

@@ -16,7 +16,7 @@ struct Collision {
     GameObject* gameObject = nullptr;  // the other collider's object
     Rigidbody* rigidbody = nullptr;    // the other side's rigid body, if any
     Vector3 point{0, 0, 0};            // a contact point in world space
-    Vector3 normal{0, 0, 0};           // unit normal pointing from the other side towards the receiver
+    Vector3 normal{0, 0, 0};  // unit normal pointing from the other side towards the receiver
     // The other side's velocity minus the receiver's, taken just before the step that made the
     // contact (a ball landing on the ground sees +y: the ground comes up at it).
     Vector3 relativeVelocity{0, 0, 0};

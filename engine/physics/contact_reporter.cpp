@@ -32,8 +32,7 @@ constexpr float kContactOffset = 0.01f;
 constexpr float kTriggerOverlap = 0.0f;
 
 bool Gone(const Collider& c) {
-    return c.isMarkedForDestroy() || c.gameObject().isMarkedForDestroy() ||
-           !c.isActiveAndEnabled();
+    return c.isMarkedForDestroy() || c.gameObject().isMarkedForDestroy() || !c.isActiveAndEnabled();
 }
 
 }  // namespace
@@ -78,11 +77,10 @@ void ContactReporter::Gather() {
         if (x.b != y.b) return x.b < y.b;
         return x.distance < y.distance;
     });
-    touches_.erase(std::unique(touches_.begin(), touches_.end(),
-                               [](const Touch& x, const Touch& y) {
-                                   return x.a == y.a && x.b == y.b;
-                               }),
-                   touches_.end());
+    touches_.erase(
+        std::unique(touches_.begin(), touches_.end(),
+                    [](const Touch& x, const Touch& y) { return x.a == y.a && x.b == y.b; }),
+        touches_.end());
     for (Touch& t : touches_) {
         t.velocityA = scene_.VelocityOf(*t.pa);
         t.velocityB = scene_.VelocityOf(*t.pb);
@@ -165,8 +163,8 @@ void ContactReporter::Dispatch(std::vector<Event>& events) {
     }
 }
 
-void ContactReporter::Deliver(const Event& e, const Ref<Collider>& self,
-                              const Ref<Collider>& other, bool selfIsA) {
+void ContactReporter::Deliver(const Event& e, const Ref<Collider>& self, const Ref<Collider>& other,
+                              bool selfIsA) {
     Collider* s = self.get();
     Collider* o = other.get();
     if (!s || !o || !s->physicsHandle || Gone(*s)) return;
@@ -178,7 +176,8 @@ void ContactReporter::Deliver(const Event& e, const Ref<Collider>& self,
         collision.rigidbody = o->attachedRigidbody();
         collision.point = e.point;
         collision.normal = selfIsA ? e.normal : -e.normal;
-        collision.relativeVelocity = selfIsA ? e.velocityB - e.velocityA : e.velocityA - e.velocityB;
+        collision.relativeVelocity =
+            selfIsA ? e.velocityB - e.velocityA : e.velocityA - e.velocityB;
     }
     Ref<GameObject> targets[2] = {&s->gameObject(), nullptr};
     if (Rigidbody* rb = s->attachedRigidbody(); rb && &rb->gameObject() != &s->gameObject())
@@ -193,11 +192,21 @@ void ContactReporter::Deliver(const Event& e, const Ref<Collider>& self,
             Component* c = go->components()[i].get();
             if (c->isMarkedForDestroy() || !c->isActiveAndEnabled()) continue;
             switch (e.kind) {
-                case Kind::TriggerEnter: c->OnTriggerEnter(*otherNow); break;
-                case Kind::TriggerStay: c->OnTriggerStay(*otherNow); break;
-                case Kind::TriggerExit: c->OnTriggerExit(*otherNow); break;
-                case Kind::CollisionEnter: c->OnCollisionEnter(collision); break;
-                case Kind::CollisionExit: c->OnCollisionExit(collision); break;
+                case Kind::TriggerEnter:
+                    c->OnTriggerEnter(*otherNow);
+                    break;
+                case Kind::TriggerStay:
+                    c->OnTriggerStay(*otherNow);
+                    break;
+                case Kind::TriggerExit:
+                    c->OnTriggerExit(*otherNow);
+                    break;
+                case Kind::CollisionEnter:
+                    c->OnCollisionEnter(collision);
+                    break;
+                case Kind::CollisionExit:
+                    c->OnCollisionExit(collision);
+                    break;
             }
         }
     }

@@ -16,7 +16,7 @@ struct SceneImpl;
 struct ColliderProxy;
 
 class ContactReporter {
-public:
+  public:
     explicit ContactReporter(SceneImpl& scene) : scene_(scene) {}
 
     // After a step: compares what touches now with what touched after the previous step and
@@ -24,9 +24,8 @@ public:
     void Report();
     // Forgets every pair of a collider that leaves the world, without any callback.
     void DropCollider(int colliderId);
-    size_t pairCount() const { return pairs_.size(); }
 
-private:
+  private:
     struct Touch {
         int a = 0, b = 0;  // collider instance ids, a < b
         ColliderProxy* pa = nullptr;

@@ -18,7 +18,7 @@ struct SceneImpl;
 }
 
 class PhysicsScene {
-public:
+  public:
     PhysicsScene(PhysicsSystem& system, int sceneId);
     ~PhysicsScene();
     PhysicsScene(const PhysicsScene&) = delete;
@@ -41,7 +41,7 @@ public:
 
     physics_detail::SceneImpl& impl() { return *impl_; }
 
-private:
+  private:
     std::unique_ptr<physics_detail::SceneImpl> impl_;
 };
 

@@ -110,11 +110,20 @@ void PhysicsSystem::Unregister(Rigidbody& rb) {
 // ---------------------------------------------------------------- scenes
 
 namespace {
-// Takes every signed-in collider and rigid body of `scene` (or of `root`'s tree) out of its
-// world, so that signing them in again puts them where their objects now belong.
+// Signed-in colliders and rigid bodies that must sign in again elsewhere.
 struct Members {
     std::vector<Collider*> colliders;
     std::vector<Rigidbody*> bodies;
+
+    void SignOut(PhysicsSystem& system) const {
+        for (Collider* c : colliders) system.Unregister(*c);
+        for (Rigidbody* rb : bodies) system.Unregister(*rb);
+    }
+    // Bodies first, so the colliders find them.
+    void SignIn(PhysicsSystem& system) const {
+        for (Rigidbody* rb : bodies) system.Register(*rb);
+        for (Collider* c : colliders) system.Register(*c);
+    }
 };
 }  // namespace
 
@@ -129,10 +138,8 @@ void PhysicsSystem::ObjectMovedToScene(GameObject& go, int /*fromScene*/, int /*
     for (Rigidbody* rb : rbs)
         if (rb->physicsHandle) m.bodies.push_back(rb);
     // Contacts do not carry over to the other world: they end without callbacks.
-    for (Collider* c : m.colliders) Unregister(*c);
-    for (Rigidbody* rb : m.bodies) Unregister(*rb);
-    for (Rigidbody* rb : m.bodies) Register(*rb);
-    for (Collider* c : m.colliders) Register(*c);
+    m.SignOut(*this);
+    m.SignIn(*this);
 }
 
 void PhysicsSystem::SceneLoaded() {
@@ -148,11 +155,9 @@ void PhysicsSystem::SceneLoaded() {
         Members m;
         for (auto& p : s.colliders) m.colliders.push_back(p->collider);
         for (auto& b : s.bodies) m.bodies.push_back(b->rb);
-        for (Collider* c : m.colliders) Unregister(*c);
-        for (Rigidbody* rb : m.bodies) Unregister(*rb);
+        m.SignOut(*this);
         it = extra_.erase(it);
-        for (Rigidbody* rb : m.bodies) Register(*rb);
-        for (Collider* c : m.colliders) Register(*c);
+        m.SignIn(*this);
     }
 }
 

@@ -16,7 +16,7 @@ class Rigidbody;
 class GameObject;
 
 class PhysicsSystem : public WorldSystem {
-public:
+  public:
     explicit PhysicsSystem(World& world);
     ~PhysicsSystem() override;
 
@@ -48,7 +48,7 @@ public:
     void Register(Rigidbody& rb);
     void Unregister(Rigidbody& rb);
 
-private:
+  private:
     std::unique_ptr<PhysicsScene> main_;
     std::map<int, std::unique_ptr<PhysicsScene>> extra_;
     Vector3 gravity_{0, -9.81f, 0};

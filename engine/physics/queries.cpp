@@ -29,9 +29,10 @@ Transform* RaycastHit::transform() const {
 namespace {
 
 // Hits exactly at the end of the ray count; Bullet stops just short of it, so rays are cast a
-// little further and trimmed back.
+// little further and trimmed back to the end, give or take float precision.
 constexpr float kEndSlack = 1e-3f;
 constexpr float kEndTolerance = 1e-4f;
+constexpr float kEndRelativeTolerance = 2e-6f;
 
 struct RayHitRecord {
     float fraction = 1;
@@ -40,7 +41,7 @@ struct RayHitRecord {
 };
 
 class RayCollector : public btCollisionWorld::RayResultCallback {
-public:
+  public:
     RayCollector(const SceneImpl& scene, int mask, std::vector<RayHitRecord>* all)
         : scene_(scene), mask_(mask), all_(all) {
         // Triangle meshes are hit from their front side only.
@@ -82,7 +83,7 @@ public:
 
     RayHitRecord best;
 
-private:
+  private:
     const SceneImpl& scene_;
     int mask_;
     std::vector<RayHitRecord>* all_;
@@ -106,8 +107,7 @@ bool PrepareRay(SceneImpl& s, const Vector3& origin, const Vector3& direction, f
     return true;
 }
 
-RaycastHit MakeHit(const RayHitRecord& r, const Vector3& origin, const Vector3& dir,
-                   float length) {
+RaycastHit MakeHit(const RayHitRecord& r, const Vector3& origin, const Vector3& dir, float length) {
     RaycastHit h;
     h.distance = r.fraction * length;
     h.point = origin + dir * h.distance;
@@ -118,7 +118,7 @@ RaycastHit MakeHit(const RayHitRecord& r, const Vector3& origin, const Vector3& 
 }
 
 bool WithinReach(float distance, float maxDistance) {
-    return distance <= maxDistance + kEndTolerance * std::max(1.0f, maxDistance);
+    return distance <= maxDistance + kEndTolerance + kEndRelativeTolerance * maxDistance;
 }
 
 }  // namespace
@@ -163,7 +163,7 @@ void PhysicsScene::RaycastAll(const Vector3& origin, const Vector3& direction,
 namespace {
 
 class OverlapCollector : public btCollisionWorld::ContactResultCallback {
-public:
+  public:
     OverlapCollector(const SceneImpl& scene, const btCollisionObject& probe, int mask,
                      std::vector<Collider*>& out)
         : scene_(scene), probe_(probe), mask_(mask), out_(out) {}
@@ -182,15 +182,15 @@ public:
     btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper* w0, int, int index0,
                              const btCollisionObjectWrapper* w1, int, int index1) override {
         bool probeFirst = w0->getCollisionObject() == &probe_;
-        const btCollisionObject* other = probeFirst ? w1->getCollisionObject()
-                                                    : w0->getCollisionObject();
+        const btCollisionObject* other =
+            probeFirst ? w1->getCollisionObject() : w0->getCollisionObject();
         ColliderProxy* p = scene_.ProxyAt(other, probeFirst ? index1 : index0);
         if (p && scene_.LayerInMask(p->collider->gameObject().layer, mask_))
             out_.push_back(p->collider);
         return 0;
     }
 
-private:
+  private:
     const SceneImpl& scene_;
     const btCollisionObject& probe_;
     int mask_;

@@ -42,8 +42,12 @@ void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {
     if (!b || isKinematic) return;  // only bodies in a physics world respond
     btRigidBody& body = *b->body;
     switch (mode) {
-        case ForceMode::Force: body.applyCentralForce(ToBt(force)); break;
-        case ForceMode::Acceleration: body.applyCentralForce(ToBt(force * mass)); break;
+        case ForceMode::Force:
+            body.applyCentralForce(ToBt(force));
+            break;
+        case ForceMode::Acceleration:
+            body.applyCentralForce(ToBt(force * mass));
+            break;
         case ForceMode::Impulse:
             body.setLinearVelocity(body.getLinearVelocity() + ToBt(force / std::max(mass, 1e-4f)));
             break;

@@ -24,7 +24,7 @@ enum class CollisionDetectionMode {
 };
 
 class Rigidbody : public Component {
-public:
+  public:
     float mass = 1;
     float drag = 0;  // linear; v shrinks by 1 / (1 + drag * dt) each step
     float angularDrag = 0.05f;
@@ -50,7 +50,7 @@ public:
     // Internal to the physics system.
     void* physicsHandle = nullptr;
 
-private:
+  private:
     friend struct physics_detail::SceneImpl;
     // Kept while the body is not in a physics world (inactive), applied when it enters one.
     Vector3 velocity_{0, 0, 0};

@@ -138,6 +138,7 @@ BodyProxy* SceneImpl::AddBody(Rigidbody& rb) {
     BodyProxy* raw = b.get();
     bodies.push_back(std::move(b));
     rb.physicsHandle = raw;
+    ++bodyEpoch;
     return raw;
 }
 
@@ -146,6 +147,7 @@ void SceneImpl::RemoveBody(BodyProxy& b) {
     rb.velocity_ = ToHs(b.body->getLinearVelocity());
     rb.angularVelocity_ = ToHs(b.body->getAngularVelocity());
     rb.physicsHandle = nullptr;
+    ++bodyEpoch;
     if (b.inWorld) dynamics.removeRigidBody(b.body.get());
     b.inWorld = false;
     b.body->setCollisionShape(&emptyShape);
@@ -173,7 +175,8 @@ void SceneImpl::CreateOwnObject(ColliderProxy& p) {
     o->setCollisionShape(p.shape->shape.get());
     o->setUserPointer(&p);
     bool moving = p.controller || p.attached;
-    int flags = moving ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+    int flags =
+        moving ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
     if (p.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     o->setCollisionFlags(flags);
     o->setFriction(kFriction);
@@ -191,9 +194,20 @@ void SceneImpl::PlaceOwnObject(ColliderProxy& p) {
     dynamics.updateSingleAabb(p.object.get());
 }
 
+Rigidbody* SceneImpl::FindAttached(ColliderProxy& p) {
+    if (p.controller) return nullptr;  // controllers always stand alone
+    uint64_t chain = 1469598103934665603ull;
+    for (const Transform* t = p.collider->transform().parent(); t; t = t->parent())
+        chain = (chain ^ reinterpret_cast<uintptr_t>(t)) * 1099511628211ull;
+    if (chain == p.parentChain && bodyEpoch == p.bodyEpoch) return p.attached;
+    p.parentChain = chain;
+    p.bodyEpoch = bodyEpoch;
+    return p.collider->attachedRigidbody();
+}
+
 void SceneImpl::SyncCollider(ColliderProxy& p) {
     Collider& c = *p.collider;
-    Rigidbody* rb = p.controller ? nullptr : c.attachedRigidbody();
+    Rigidbody* rb = FindAttached(p);
     BodyProxy* bp = rb ? static_cast<BodyProxy*>(rb->physicsHandle) : nullptr;
     if (bp && bp->scene != this) {
         rb = nullptr;
@@ -410,7 +424,8 @@ void SceneImpl::WriteBack() {
         Transform& t = b.rb->transform();
         if (!b.kinematic) {
             btTransform pose = b.body->getWorldTransform() * b.offset.inverse();
-            t.SetPositionAndRotation(ToHs(pose.getOrigin()), glm::normalize(ToHs(pose.getRotation())));
+            t.SetPositionAndRotation(ToHs(pose.getOrigin()),
+                                     glm::normalize(ToHs(pose.getRotation())));
         } else {
             if (b.hasMovePosition) t.SetPosition(b.movePosition);
             if (b.hasMoveRotation) t.SetRotation(b.moveRotation);

@@ -7,6 +7,7 @@
 // only one, so continuous collision detection works, or a compound of all of them); every other
 // collider has a Bullet object of its own: static colliders, triggers (also those of a rigid
 // body, which follow it) and character controllers (kinematic capsules).
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -45,8 +46,11 @@ struct ColliderProxy : ProxyBase {
     CharacterController* controller = nullptr;  // set when the collider is one
     int id = 0;
     Rigidbody* attached = nullptr;  // the rigid body it moved with at the last sync
-    BodyProxy* body = nullptr;      // set while it is part of that body's shape
-    ShapeDesc desc;                 // as of the last sync
+    // What `attached` was found from: the parent chain and the rigid-body sign-ins then.
+    uint64_t parentChain = 0;
+    uint64_t bodyEpoch = ~0ull;
+    BodyProxy* body = nullptr;  // set while it is part of that body's shape
+    ShapeDesc desc;             // as of the last sync
     bool hasShape = false;
     bool trigger = false;
     int layer = 0;
@@ -63,7 +67,7 @@ struct BodyProxy : ProxyBase {
     int id = 0;
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCompoundShape> compound;
-    std::vector<ColliderProxy*> children;  // solid colliders making up its shape
+    std::vector<ColliderProxy*> children;             // solid colliders making up its shape
     btTransform offset = btTransform::getIdentity();  // body frame within the object's frame
     bool inWorld = false;
     bool dirty = true;  // shape or settings must be rebuilt before the next use
@@ -82,11 +86,11 @@ struct BodyProxy : ProxyBase {
 };
 
 class PairFilter : public btOverlapFilterCallback {
-public:
+  public:
     explicit PairFilter(SceneImpl& s) : scene_(s) {}
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
 
-private:
+  private:
     SceneImpl& scene_;
 };
 
@@ -119,6 +123,7 @@ struct SceneImpl {
 
     std::vector<std::unique_ptr<ColliderProxy>> colliders;  // in sign-in order
     std::vector<std::unique_ptr<BodyProxy>> bodies;
+    uint64_t bodyEpoch = 0;  // counts rigid-body sign-ins and sign-outs
     long long syncedFrame = -1, syncedFixedStep = -1;
     int simulating = 0;
 
@@ -143,12 +148,16 @@ struct SceneImpl {
     ColliderTraits Traits(const ColliderProxy& p) const;
     bool PairReportable(const ColliderProxy& a, const ColliderProxy& b, bool& trigger) const;
     Vector3 VelocityOf(const ColliderProxy& p) const;
-    bool LayerInMask(int layer, int mask) const { return layer >= 0 && layer < 32 && ((mask >> layer) & 1); }
+    bool LayerInMask(int layer, int mask) const {
+        return layer >= 0 && layer < 32 && ((mask >> layer) & 1);
+    }
 
     // Character controllers
     void PlaceOwnObject(ColliderProxy& p);
 
-private:
+  private:
+    // The collider's rigid body, looked up again only when its parents or the bodies changed.
+    Rigidbody* FindAttached(ColliderProxy& p);
     void DestroyOwnObject(ColliderProxy& p);
     void CreateOwnObject(ColliderProxy& p);
     void MarkDirty(BodyProxy& b);

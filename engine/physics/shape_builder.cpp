@@ -22,7 +22,8 @@ constexpr float kHullMargin = 0.005f;
 std::unique_ptr<BuiltShape> BuildShape(const ShapeDesc& d, bool allowConcave) {
     auto out = std::make_unique<BuiltShape>();
     switch (d.kind) {
-        case ShapeDesc::Kind::None: return nullptr;
+        case ShapeDesc::Kind::None:
+            return nullptr;
         case ShapeDesc::Kind::Box: {
             btVector3 half(std::max(d.halfExtents.x, kMinSize), std::max(d.halfExtents.y, kMinSize),
                            std::max(d.halfExtents.z, kMinSize));

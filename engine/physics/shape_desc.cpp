@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/transform.h"
 #include "engine/render/mesh.h"
 
 namespace hs {
@@ -59,21 +60,41 @@ void RoundedTriangles(std::vector<Vector3>& out, const ShapeDesc& d, float radiu
 
 }  // namespace
 
+void WorldPose(const Transform& t, Vector3& position, Quaternion& rotation, Vector3& scale) {
+    if (const Transform* parent = t.parent()) {
+        WorldPose(*parent, position, rotation, scale);
+        position += rotation * (scale * t.localPosition());
+        rotation = rotation * t.localRotation();
+        scale *= t.localScale();
+    } else {
+        position = t.localPosition();
+        rotation = t.localRotation();
+        scale = t.localScale();
+    }
+}
+
 bool ShapeDesc::SameShape(const ShapeDesc& o) const {
     if (kind != o.kind) return false;
     switch (kind) {
-        case Kind::None: return true;
-        case Kind::Box: return halfExtents == o.halfExtents;
-        case Kind::Sphere: return radius == o.radius;
-        case Kind::Capsule: return radius == o.radius && height == o.height && axis == o.axis;
-        case Kind::Mesh: return mesh == o.mesh && meshScale == o.meshScale && convex == o.convex;
+        case Kind::None:
+            return true;
+        case Kind::Box:
+            return halfExtents == o.halfExtents;
+        case Kind::Sphere:
+            return radius == o.radius;
+        case Kind::Capsule:
+            return radius == o.radius && height == o.height && axis == o.axis;
+        case Kind::Mesh:
+            return mesh == o.mesh && meshScale == o.meshScale && convex == o.convex &&
+                   meshVertices == o.meshVertices && meshTriangles == o.meshTriangles;
     }
     return false;
 }
 
 void ShapeDesc::AppendTriangles(std::vector<Vector3>& out) const {
     switch (kind) {
-        case Kind::None: return;
+        case Kind::None:
+            return;
         case Kind::Box: {
             auto corner = [&](float x, float y, float z) {
                 return position + rotation * (halfExtents * Vector3(x, y, z));
@@ -95,7 +116,9 @@ void ShapeDesc::AppendTriangles(std::vector<Vector3>& out) const {
                 }
             return;
         }
-        case Kind::Sphere: RoundedTriangles(out, *this, radius, 0); return;
+        case Kind::Sphere:
+            RoundedTriangles(out, *this, radius, 0);
+            return;
         case Kind::Capsule:
             RoundedTriangles(out, *this, radius, std::max(0.0f, height * 0.5f - radius));
             return;
@@ -110,7 +133,8 @@ void ShapeDesc::AppendTriangles(std::vector<Vector3>& out) const {
                     size_t(ib) >= vs.size() || size_t(ic) >= vs.size())
                     continue;
                 if (mirrored) std::swap(ib, ic);
-                for (int idx : {ia, ib, ic}) out.push_back(position + rotation * (meshScale * vs[idx]));
+                for (int idx : {ia, ib, ic})
+                    out.push_back(position + rotation * (meshScale * vs[idx]));
             }
             return;
         }
@@ -119,7 +143,9 @@ void ShapeDesc::AppendTriangles(std::vector<Vector3>& out) const {
 
 void ShapeDesc::Bounds(Vector3& min, Vector3& max) const {
     switch (kind) {
-        case Kind::None: min = max = position; return;
+        case Kind::None:
+            min = max = position;
+            return;
         case Kind::Box: {
             glm::mat3 m = glm::mat3_cast(rotation);
             Vector3 e;

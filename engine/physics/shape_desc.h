@@ -9,6 +9,7 @@
 namespace hs {
 
 struct Mesh;
+class Transform;
 
 struct ShapeDesc {
     enum class Kind { None, Box, Sphere, Capsule, Mesh };
@@ -21,6 +22,8 @@ struct ShapeDesc {
     int axis = 1;                  // capsule: 0 x, 1 y, 2 z
     const Mesh* mesh = nullptr;    // mesh: vertices in the object's space ...
     Vector3 meshScale{1, 1, 1};    // ... scaled by this before the pose applies
+    size_t meshVertices = 0;       // sizes at description time: a mesh refilled with other
+    size_t meshTriangles = 0;      // sizes (a mesh filter filled late) is rebuilt
     bool convex = false;           // mesh: use its convex hull
 
     bool SameShape(const ShapeDesc& o) const;
@@ -32,5 +35,9 @@ struct ShapeDesc {
     void AppendTriangles(std::vector<Vector3>& out) const;
     void Bounds(Vector3& min, Vector3& max) const;
 };
+
+// A transform's world position, rotation and per-axis scale in one walk up its parents (the
+// scale composes per axis, as lossy scale does).
+void WorldPose(const Transform& t, Vector3& position, Quaternion& rotation, Vector3& scale);
 
 }  // namespace hs

@@ -11,7 +11,7 @@ void Press(int& state, bool held) {
 }
 }  // namespace
 
-float Input::GetAxis(const std::string& name) const {
+float Input::GetAxis(std::string_view name) const {
     if (name == "Horizontal" || name == "Vertical") {
         auto it = axes_.find(name);
         float v = it == axes_.end() ? 0.0f : it->second;
@@ -20,15 +20,15 @@ float Input::GetAxis(const std::string& name) const {
     auto it = axes_.find(name);
     return it == axes_.end() ? 0.0f : it->second;
 }
-bool Input::GetButton(const std::string& name) const {
+bool Input::GetButton(std::string_view name) const {
     auto it = buttons_.find(name);
     return it != buttons_.end() && (it->second & kHeld);
 }
-bool Input::GetButtonDown(const std::string& name) const {
+bool Input::GetButtonDown(std::string_view name) const {
     auto it = buttons_.find(name);
     return it != buttons_.end() && (it->second & kDown);
 }
-bool Input::GetButtonUp(const std::string& name) const {
+bool Input::GetButtonUp(std::string_view name) const {
     auto it = buttons_.find(name);
     return it != buttons_.end() && (it->second & kUp);
 }

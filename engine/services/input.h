@@ -3,6 +3,7 @@
 // runner's input script (headless) or the window.
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "engine/core/math.h"
 
@@ -10,10 +11,10 @@ namespace hs {
 
 class Input {
   public:
-    float GetAxis(const std::string& name) const;
-    bool GetButton(const std::string& name) const;
-    bool GetButtonDown(const std::string& name) const;
-    bool GetButtonUp(const std::string& name) const;
+    float GetAxis(std::string_view name) const;
+    bool GetButton(std::string_view name) const;
+    bool GetButtonDown(std::string_view name) const;
+    bool GetButtonUp(std::string_view name) const;
     bool GetMouseButton(int button) const;
     bool GetMouseButtonDown(int button) const;
     bool GetMouseButtonUp(int button) const;
@@ -29,8 +30,9 @@ class Input {
     void EndFrame();
 
   private:
-    std::map<std::string, float> axes_;
-    std::map<std::string, int> buttons_;  // bit 0 held, bit 1 went down, bit 2 went up
+    // Transparent comparators: reading an axis by a literal name allocates nothing.
+    std::map<std::string, float, std::less<>> axes_;
+    std::map<std::string, int, std::less<>> buttons_;  // bit 0 held, bit 1 went down, bit 2 went up
     int mouse_[3] = {0, 0, 0};
     Vector2 joystick_{0, 0};
     Vector3 mousePosition_{0, 0, 0};

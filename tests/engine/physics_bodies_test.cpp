@@ -1,6 +1,7 @@
 // Rigid bodies under gravity and forces, and physics scenes stepped by hand.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,20 @@ void Floor(World& w) {
     go->transform().SetPosition({0, -0.5f, 0});
     go->AddComponent<BoxCollider>()->size = {50, 1, 50};
 }
+
+// A build of one scene: a wide floor.
+struct FloorBuild : SceneSource {
+    int SceneCount() const override { return 1; }
+    std::string SceneName(int) const override { return "floor"; }
+    std::vector<GameObject*> Load(World& w, int) override {
+        GameObject* go = w.CreateDetached("floor", nullptr);
+        go->transform().SetPosition({0, -0.5f, 0});
+        auto box = Registry::Of<BoxCollider>().create();
+        static_cast<BoxCollider*>(box.get())->size = {50, 1, 50};
+        w.AttachComponent(*go, std::move(box));
+        return {go};
+    }
+};
 
 void Steps(World& w, int n) {
     for (int i = 0; i < n; ++i) w.Step(0.02f);
@@ -141,4 +156,25 @@ TEST(PhysicsBodies, WithoutAutomaticSimulationOnlySimulateMovesBodies) {
     for (int i = 0; i < 20; ++i) scene.Simulate(0.02f);
     EXPECT_NEAR(rb->transform().position().y, 0.5f, 0.05f);
     EXPECT_EQ(g_hits, 1);  // contacts come with the manual step
+}
+
+TEST(PhysicsBodies, BodiesKeptAcrossASceneLoadLiveInTheNewMainScene) {
+    World w;
+    w.SetSceneSource(std::make_shared<FloorBuild>());
+    Rigidbody* kept = Crate(w, "kept", {0, 2, 0});
+    Rigidbody* parked = Crate(w, "parked", {3, 2, 0});
+    Rigidbody* dropped = Crate(w, "dropped", {-3, 2, 0});
+    Ref<Rigidbody> droppedRef = dropped;
+    w.DontDestroyOnLoad(&kept->gameObject());
+    w.DontDestroyOnLoad(&parked->gameObject());
+    w.MoveGameObjectToScene(&parked->gameObject(), w.CreateScene("parking"));
+    Steps(w, 5);
+    w.LoadSceneNow(0);  // the parking scene goes with the old scene; what it held is kept
+    EXPECT_FALSE(droppedRef);
+    g_hits = 0;
+    Steps(w, 100);
+    EXPECT_NEAR(kept->transform().position().y, 0.5f, 0.05f);
+    EXPECT_NEAR(parked->transform().position().y, 0.5f, 0.05f);
+    EXPECT_EQ(g_hits, 2);
+    EXPECT_EQ(PhysicsOf(w).mainScene().sceneId(), w.GetActiveScene().id);
 }

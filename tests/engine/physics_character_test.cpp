@@ -78,7 +78,9 @@ TEST(PhysicsCharacter, SlidesAlongAWallWithoutPassingThrough) {
         auto flags = cc->Move({0.3f, -0.05f, 0.3f});
         Vector3 p = cc->transform().position();
         EXPECT_LE(p.z, 1.0f - 0.5f + 1e-3f) << "step " << i;
-        if (i > 2) EXPECT_TRUE(flags & CharacterController::Sides) << "step " << i;
+        if (i > 2) {
+            EXPECT_TRUE(flags & CharacterController::Sides) << "step " << i;
+        }
     }
     Vector3 p = cc->transform().position();
     EXPECT_GT(p.x, 2.5f);  // kept moving along the wall
@@ -141,8 +143,7 @@ TEST(PhysicsCharacter, ReportsVelocityAndScalesWithItsObject) {
     cc->Move({0.1f, 0, 0});
     EXPECT_NEAR(cc->velocity().x, 0.1f / 0.02f, 1e-2f);
     cc->transform().SetLocalScale({2, 2, 2});  // now 4 m tall, radius 1
-    Slab(w, "wall", {3.5f, 2, 0}, {1, 4, 4});    // face at x = 3
+    Slab(w, "wall", {3.5f, 2, 0}, {1, 4, 4});  // face at x = 3
     cc->Move({5, 0, 0});
     EXPECT_NEAR(cc->transform().position().x, 2.0f, 0.03f);
-    EXPECT_FALSE(cc->isActiveAndEnabled() && cc->transform().position().x > 2.1f);
 }

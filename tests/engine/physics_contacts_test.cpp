@@ -151,13 +151,17 @@ TEST(PhysicsContacts, SwitchedOffCollidersLeaveWithoutExit) {
     const Case cases[] = {
         {"deactivate runner", [](World&, GameObject*, GameObject* r) { r->SetActive(false); }},
         {"disable runner collider",
-         [](World&, GameObject*, GameObject* r) { r->GetComponent<Collider>()->SetEnabled(false); }},
+         [](World&, GameObject*, GameObject* r) {
+             r->GetComponent<Collider>()->SetEnabled(false);
+         }},
         {"destroy runner", [](World& w, GameObject*, GameObject* r) { w.Destroy(r); }},
         {"destroy runner collider",
          [](World& w, GameObject*, GameObject* r) { w.Destroy(r->GetComponent<Collider>()); }},
         {"deactivate zone", [](World&, GameObject* z, GameObject*) { z->SetActive(false); }},
         {"disable zone collider",
-         [](World&, GameObject* z, GameObject*) { z->GetComponent<Collider>()->SetEnabled(false); }},
+         [](World&, GameObject* z, GameObject*) {
+             z->GetComponent<Collider>()->SetEnabled(false);
+         }},
         {"destroy zone", [](World& w, GameObject* z, GameObject*) { w.Destroy(z); }},
         {"ignore their layers",
          [](World& w, GameObject*, GameObject*) { Physics::IgnoreLayerCollision(w, 8, 9); }},
@@ -224,8 +228,8 @@ TEST(PhysicsContacts, ChildCollidersReportToTheirObjectAndTheBodysObject) {
     Lines got = Frame(w);
     std::sort(got.begin(), got.end());
     EXPECT_EQ(got, (Lines{"body CollisionEnter wall", "body TriggerEnter zone",
-                        "hull TriggerEnter zone", "nose CollisionEnter wall",
-                        "wall CollisionEnter nose", "zone TriggerEnter hull"}));
+                          "hull TriggerEnter zone", "nose CollisionEnter wall",
+                          "wall CollisionEnter nose", "zone TriggerEnter hull"}));
 }
 
 TEST(PhysicsContacts, BothSidesHearAContactEvenWhenTheFirstSwitchesItselfOff) {
@@ -260,7 +264,7 @@ TEST(PhysicsContacts, CallbacksMayDestroyAndSwitchOffWhatTheyTouch) {
     // Objects marked for destruction hear nothing more; the switched-off player neither, but
     // the last pickup still hears of the contact that happened.
     EXPECT_EQ(Frame(w), (Lines{"player TriggerEnter pickup c", "player TriggerEnter pickup a",
-                             "pickup b TriggerEnter player"}));
+                               "pickup b TriggerEnter player"}));
     EXPECT_EQ(Frame(w), Lines{});
     EXPECT_EQ(Frame(w), Lines{});
 }

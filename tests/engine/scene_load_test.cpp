@@ -195,7 +195,9 @@ TEST(SceneExample, TheShippedExampleSceneLoadsAndRuns) {
     w.log().AddSink([&](LogLevel, const std::string& s) { lines.push_back(s); });
     auto lib = AssetLibrary::Open(HS_ASSETS_DIR);
     w.SetSceneSource(lib);
-    w.LoadSceneNow(0);
+    const int index = lib->FindScene("example");
+    ASSERT_GE(index, 0) << "the example scene is in the build";
+    w.LoadSceneNow(index);
     EXPECT_EQ(w.GetActiveScene().name, "example");
     GameObject* mover = w.Find("Mover");
     ASSERT_TRUE(mover && mover->GetComponent<ExampleMover>());

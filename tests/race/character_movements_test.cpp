@@ -1,6 +1,6 @@
 // Joystick walking through the world loop: full speed whatever the deflection, facing, the
-// "Speed" float, the start gate of the match, and the orbit camera easing from the start
-// framing to the play framing.
+// "Speed" float, the start gate of the match, the orbit camera easing from the start framing
+// to the play framing, and the lift while the race is taking a heel.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +9,7 @@
 #include "engine/engine.h"
 #include "engine/scene/asset_library.h"
 #include "race/character_movements.h"
+#include "race/game_manager.h"
 #include "shooter/app_constants.h"
 #include "shooter/cameras/arpg_camera_controller.h"
 #include "shooter/game_manager.h"
@@ -182,4 +183,22 @@ TEST_F(Walker, FPMovementWalksAlongForwardAndTurnsByTurnSpeed) {
     EXPECT_NEAR(walked.x, 0, 1e-6f);
     EXPECT_NEAR(walker->transform().eulerAngles().y, 360 - 90, 1e-3f);  // TurnSpeed 90, to the left
     EXPECT_FLOAT_EQ(Speed(), 0.5f);
+}
+
+TEST_F(Walker, LiftedWhileTheRaceIsTakingAHeelButOnlyWhenSteering) {
+    // A race level state holder, switched off so that only its flag plays a part here.
+    auto* race = w.CreateGameObject("Race")->AddComponent<Game_Manager>();
+    race->SetEnabled(false);
+    Game_Manager::instance = race;
+    race->ShoesPickedUp = true;
+    Start();
+    w.Step(kDt);  // untouched: no lift
+    EXPECT_NEAR(Position().y, 1.05f, 1e-4f);
+    w.input().SetJoystick({1, 0});
+    w.Step(kDt);
+    EXPECT_NEAR(Position().y, 1.05f + 3 * kWalkSpeed * kDt, 1e-4f);
+    EXPECT_NEAR(Position().x, kWalkSpeed * kDt, 1e-4f);
+    race->ShoesPickedUp = false;
+    w.Step(kDt);
+    EXPECT_NEAR(Position().y, 1.05f + 3 * kWalkSpeed * kDt, 1e-4f);
 }
