@@ -141,7 +141,9 @@ TEST_F(Orbit, ManualRotationTurnsByTheStrongerMouseAxisOnlyWhileFire3IsHeld) {
         w.input().SetAxis("Mouse Y", c.v);
         w.Step(kDt);
         EXPECT_FLOAT_EQ(cam->camXAngle, c.pitchTo);
-        if (c.pitchTo < 90) EXPECT_NEAR(Mathf::DeltaAngle(yawFrom, Yaw()), c.yawChange, 1e-3f);
+        if (c.pitchTo < 90) {  // straight down, the yaw cannot be read back
+            EXPECT_NEAR(Mathf::DeltaAngle(yawFrom, Yaw()), c.yawChange, 1e-3f);
+        }
         // The camera stays on its orbit round the target.
         ExpectVec(cam->transform().position(),
                   -(cam->transform().forward() * cam->startingDistance) + Vector3(0, 1, 0));
