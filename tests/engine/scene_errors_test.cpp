@@ -39,7 +39,8 @@ const BadScene kBadScenes[] = {
     {"layer_range.json",
      "bad/layer_range.json: /objects/0/layer: expected a layer from 0 to 31, got 32"},
     {"layer_huge.json",
-     "bad/layer_huge.json: /objects/0/layer: expected integer in -2147483648..2147483647, got 4294967297"},
+     "bad/layer_huge.json: /objects/0/layer: expected integer in -2147483648..2147483647, got "
+     "4294967297"},
     {"number_overflow.json", "bad/number_overflow.json: invalid JSON: number overflow"},
     {"active_type.json", R"(bad/active_type.json: /objects/0/active: expected boolean, got "yes")"},
     {"keep_child.json",
