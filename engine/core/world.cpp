@@ -632,10 +632,10 @@ void World::LoadSceneNow(int buildIndex) {
     for (GameObject* r : roots) CollectSubtree(*r, all);
     for (GameObject* o : all) o->sceneId_ = activeScene_.id;
     for (auto& s : systems_) s->SceneLoading(roots);
+    Compact();  // close the holes the old scene left before anyone walks the lists again
     Activate(roots);
     for (auto& s : systems_) s->SceneLoaded();
     for (auto& cb : onSceneLoaded) cb(activeScene_);
-    Compact();
 }
 
 void World::UnloadForSceneChange() {

@@ -77,15 +77,15 @@ class World {
     void FindGameObjectsWithTag(std::string_view tag, std::vector<GameObject*>& out) const;
     template <class T>
     T* FindObjectOfType() const {
-        for (Component* c : components_)
-            if (!c->markedForDestroy_ && c->gameObject().activeInHierarchy())
+        for (Component* c : components_)  // freed components leave a hole until the frame ends
+            if (c && !c->markedForDestroy_ && c->gameObject().activeInHierarchy())
                 if (auto* t = dynamic_cast<T*>(c)) return t;
         return nullptr;
     }
     template <class T>
     void FindObjectsOfType(std::vector<T*>& out) const {
         for (Component* c : components_)
-            if (!c->markedForDestroy_ && c->gameObject().activeInHierarchy())
+            if (c && !c->markedForDestroy_ && c->gameObject().activeInHierarchy())
                 if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
     }
     const std::vector<Component*>& components() const { return components_; }
