@@ -7,6 +7,7 @@
 #include "engine/navigation/nav_mesh_agent.h"
 #include "engine/ui/text.h"
 #include "race/game_manager.h"
+#include "race/gate_doors.h"
 
 namespace hs {
 
@@ -39,6 +40,12 @@ GameObject* At(const std::vector<Ref<GameObject>>& list, int index) {
 void SetBool(GameObject* go, const char* name, bool value) {
     if (!go) return;
     if (auto* anim = go->GetComponent<Animator>()) anim->SetBool(name, value);
+}
+
+void EaseFeetIn(FullBodyBipedIK* ik, float dt) {
+    if (!ik) return;
+    ik->leftFootPositionWeight = Mathf::Lerp(ik->leftFootPositionWeight, 0, dt);
+    ik->rightFootPositionWeight = Mathf::Lerp(ik->rightFootPositionWeight, 0, dt);
 }
 
 int WearWindow(float ramp, int windows) {
@@ -178,8 +185,7 @@ void AI_Controller::UnlockFirstGate() {
     GateUnlocked = true;
     if (Shoe1) ShoeScale15_1 = Shoe1->transform().localScale();
     if (Shoe2) ShoeScale15_2 = Shoe2->transform().localScale();
-    rival::SetBool(At(Gates, 0), "Gate2Open", true);
-    rival::SetBool(At(Gates, 1), "GateOpen", true);
+    OpenGateDoors(Gates, 1);
     if (GameObject* trigger = At(TirggerGates, TriggerGateIndex)) trigger->SetActive(true);
     if (Agent) Agent->SetEnabled(false);
     if (Game_Manager* race = Game_Manager::instance.get()) DisableLabel(race->GatePercent);
@@ -191,8 +197,7 @@ void AI_Controller::UnlockFirstGate() {
 void AI_Controller::UnlockSecondGate() {
     if (Agent) Agent->SetEnabled(false);
     if (Game_Manager* race = Game_Manager::instance.get()) DisableLabel(race->GatePercent2);
-    rival::SetBool(At(Gates, 2), "Gate2Open", true);
-    rival::SetBool(At(Gates, 3), "GateOpen", true);
+    OpenGateDoors(Gates, 2);
     GateUnlocked = true;
     FirstSlide = false;
     SecondSlide = true;
@@ -206,8 +211,7 @@ void AI_Controller::UnlockSecondGate() {
 void AI_Controller::UnlockThirdGate() {
     if (Agent) Agent->SetEnabled(false);
     if (Game_Manager* race = Game_Manager::instance.get()) DisableLabel(race->GatePercent2);
-    rival::SetBool(At(Gates, 4), "Gate2Open", true);
-    rival::SetBool(At(Gates, 5), "GateOpen", true);
+    OpenGateDoors(Gates, 3);
     ThirdSlide = true;
     FirstSlide = false;
     SecondSlide = false;
@@ -238,10 +242,7 @@ void AI_Controller::LegsDefault() {
 }
 
 void AI_Controller::SlideinScontrol_AI() {
-    if (!ik_AI) return;
-    const float dt = time().deltaTime;
-    ik_AI->leftFootPositionWeight = Mathf::Lerp(ik_AI->leftFootPositionWeight, 0, dt);
-    ik_AI->rightFootPositionWeight = Mathf::Lerp(ik_AI->rightFootPositionWeight, 0, dt);
+    rival::EaseFeetIn(ik_AI.get(), time().deltaTime);
 }
 
 // Over half a second each heel loses up to 0.8 of its height at the first gate unlock.

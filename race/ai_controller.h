@@ -30,6 +30,8 @@ void LowerShoe(const Ref<GameObject>& shoe, float by);
 // Moves `t` toward `target` by at most `maxStep`, never past it.
 void StepToward(Transform& t, GameObject* target, float maxStep);
 float DistanceTo(const Transform& t, GameObject* target);
+// Eases both foot effectors' position weights towards 0 by the fraction `dt` of the gap.
+void EaseFeetIn(FullBodyBipedIK* ik, float dt);
 
 }  // namespace rival
 

@@ -10,6 +10,7 @@
 #include "engine/navigation/nav_mesh_agent.h"
 #include "engine/ui/text.h"
 #include "race/game_manager.h"
+#include "race/gate_doors.h"
 
 namespace hs {
 
@@ -147,8 +148,7 @@ void Ai_Controller2::UnlockFirstGate() {
     GateUnlocked = true;
     if (Shoe1) ShoeScale15_1 = Shoe1->transform().localScale();
     if (Shoe2) ShoeScale15_2 = Shoe2->transform().localScale();
-    rival::SetBool(At(Gates, 0), "Gate2Open", true);
-    rival::SetBool(At(Gates, 1), "GateOpen", true);
+    OpenGateDoors(Gates, 1);
     if (GameObject* trigger = At(TirggerGates, TriggerGateIndex)) trigger->SetActive(true);
     if (Agent) Agent->SetEnabled(false);
     WayPointIndex = SecondPlatIndex;
@@ -158,8 +158,7 @@ void Ai_Controller2::UnlockFirstGate() {
 
 void Ai_Controller2::UnlockSecondGate() {
     if (Agent) Agent->SetEnabled(false);
-    rival::SetBool(At(Gates, 2), "Gate2Open", true);
-    rival::SetBool(At(Gates, 3), "GateOpen", true);
+    OpenGateDoors(Gates, 2);
     GateUnlocked = true;
     FirstSlide = false;
     SecondSlide = true;
@@ -173,8 +172,7 @@ void Ai_Controller2::UnlockSecondGate() {
 void Ai_Controller2::UnlockThirdGate() {
     if (Agent) Agent->SetEnabled(false);
     if (Game_Manager* race = Game_Manager::instance.get()) DisableLabel(race->GatePercent2);
-    rival::SetBool(At(Gates, 4), "Gate2Open", true);
-    rival::SetBool(At(Gates, 5), "GateOpen", true);
+    OpenGateDoors(Gates, 3);
     ThirdSlide = true;
     FirstSlide = false;
     SecondSlide = false;
@@ -205,10 +203,7 @@ void Ai_Controller2::LegsDefault() {
 }
 
 void Ai_Controller2::SlideinScontrol_AI() {
-    if (!ik_AI) return;
-    const float dt = time().deltaTime;
-    ik_AI->leftFootPositionWeight = Mathf::Lerp(ik_AI->leftFootPositionWeight, 0, dt);
-    ik_AI->rightFootPositionWeight = Mathf::Lerp(ik_AI->rightFootPositionWeight, 0, dt);
+    rival::EaseFeetIn(ik_AI.get(), time().deltaTime);
 }
 
 // Over half a second each heel loses up to 0.8 of its height at the first gate unlock.

@@ -10,6 +10,7 @@
 #include "engine/render/camera.h"
 #include "engine/ui/text.h"
 #include "race/character_movements.h"
+#include "race/gate_doors.h"
 #include "race/player_ai_controller.h"
 #include "race/shoes_controller.h"
 #include "shooter/cameras/arpg_camera_controller.h"
@@ -59,15 +60,6 @@ HS_COMPONENT(Game_Manager) {
     t.op("EnableMovement", &Game_Manager::EnableMovement);
 }
 
-namespace {
-
-void OpenDoor(const std::vector<Ref<GameObject>>& doors, size_t index, const char* parameter) {
-    if (index >= doors.size() || !doors[index]) return;
-    if (auto* anim = doors[index]->GetComponent<Animator>()) anim->SetBool(parameter, true);
-}
-
-}  // namespace
-
 void Game_Manager::Start() {
     FirstGateClear = false;
     Userprefs::isGameEnd = false;
@@ -82,9 +74,7 @@ void Game_Manager::RemoveGate() {
     if (gate < 1 || gate > 3) return;
     // The slide behind the gate is the one the player will ride after entering it.
     if (PlayerAI_Controller::instance) PlayerAI_Controller::instance->PositionIndex = gate;
-    const size_t left = static_cast<size_t>(gate - 1) * 2;
-    OpenDoor(Gates, left, "Gate2Open");
-    OpenDoor(Gates, left + 1, "GateOpen");
+    OpenGateDoors(Gates, gate);
 }
 
 void Game_Manager::NextLevel() {

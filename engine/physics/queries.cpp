@@ -40,6 +40,18 @@ struct RayHitRecord {
     ColliderProxy* proxy = nullptr;
 };
 
+// Whether a query with `mask` may consider the object behind `proxy`: a collider by its own
+// layer; a rigid body's compound passes, its colliders are checked one by one.
+bool PassesLayerMask(const SceneImpl& scene, btBroadphaseProxy* proxy, int mask) {
+    auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    auto* base = static_cast<physics_detail::ProxyBase*>(o->getUserPointer());
+    if (!base) return false;
+    if (base->kind == physics_detail::ProxyKind::Collider)
+        return scene.LayerInMask(static_cast<ColliderProxy*>(base)->collider->gameObject().layer,
+                                 mask);
+    return true;
+}
+
 class RayCollector : public btCollisionWorld::RayResultCallback {
   public:
     RayCollector(const SceneImpl& scene, int mask, std::vector<RayHitRecord>* all)
@@ -49,14 +61,7 @@ class RayCollector : public btCollisionWorld::RayResultCallback {
     }
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        if (!RayResultCallback::needsCollision(proxy)) return false;
-        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        auto* base = static_cast<physics_detail::ProxyBase*>(o->getUserPointer());
-        if (!base) return false;
-        if (base->kind == physics_detail::ProxyKind::Collider)
-            return scene_.LayerInMask(
-                static_cast<ColliderProxy*>(base)->collider->gameObject().layer, mask_);
-        return true;  // a body's colliders are checked one by one
+        return RayResultCallback::needsCollision(proxy) && PassesLayerMask(scene_, proxy, mask_);
     }
 
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
@@ -169,14 +174,8 @@ class OverlapCollector : public btCollisionWorld::ContactResultCallback {
         : scene_(scene), probe_(probe), mask_(mask), out_(out) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        if (!ContactResultCallback::needsCollision(proxy)) return false;
-        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        auto* base = static_cast<physics_detail::ProxyBase*>(o->getUserPointer());
-        if (!base) return false;
-        if (base->kind == physics_detail::ProxyKind::Collider)
-            return scene_.LayerInMask(
-                static_cast<ColliderProxy*>(base)->collider->gameObject().layer, mask_);
-        return true;
+        return ContactResultCallback::needsCollision(proxy) &&
+               PassesLayerMask(scene_, proxy, mask_);
     }
 
     btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper* w0, int, int index0,
