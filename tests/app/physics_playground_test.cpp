@@ -20,13 +20,6 @@ std::vector<std::string> InfoLogs(const std::vector<hs::Json>& lines) {
     return out;
 }
 
-std::vector<hs::Json> Watches(const std::vector<hs::Json>& lines, const std::string& path) {
-    std::vector<hs::Json> out;
-    for (const hs::Json& l : lines)
-        if (l["type"] == "watch" && l["path"] == path) out.push_back(l["value"]);
-    return out;
-}
-
 }  // namespace
 
 TEST(PhysicsPlayground, BodiesLandTheTriggerLogsAndTheAgentWalksRoundTheWall) {
@@ -53,7 +46,7 @@ TEST(PhysicsPlayground, BodiesLandTheTriggerLogsAndTheAgentWalksRoundTheWall) {
 
     // Every falling body comes to rest on the ground (top at y = 0), none falls through.
     for (const char* body : {"Ball", "Crate", "Probe"}) {
-        const std::vector<hs::Json> at = Watches(lines, std::string(body) + ":position");
+        const std::vector<hs::Json> at = WatchValues(lines, std::string(body) + ":position");
         ASSERT_FALSE(at.empty()) << body;
         const float y = at.back()[1];
         EXPECT_GT(y, 0.4f) << body;
@@ -61,7 +54,7 @@ TEST(PhysicsPlayground, BodiesLandTheTriggerLogsAndTheAgentWalksRoundTheWall) {
     }
 
     // The walker never stands inside the wall (x -1..1, z -4..4) and ends at the goal (7, 0, 0).
-    const std::vector<hs::Json> walk = Watches(lines, "Walker:position");
+    const std::vector<hs::Json> walk = WatchValues(lines, "Walker:position");
     ASSERT_GT(walk.size(), 10u);
     for (const hs::Json& p : walk) {
         const float x = p[0], z = p[2];

@@ -54,6 +54,13 @@ std::vector<hs::Json> ReadJsonLines(const std::string& path) {
     return lines;
 }
 
+std::vector<hs::Json> WatchValues(const std::vector<hs::Json>& lines, const std::string& path) {
+    std::vector<hs::Json> out;
+    for (const hs::Json& l : lines)
+        if (l["type"] == "watch" && l["path"] == path) out.push_back(l["value"]);
+    return out;
+}
+
 std::string FixtureDir() {
     return HS_TEST_DATA "/cli";
 }

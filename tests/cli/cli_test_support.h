@@ -31,6 +31,8 @@ std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& text);
 // Every line of a JSON-lines file, parsed (key order kept).
 std::vector<hs::Json> ReadJsonLines(const std::string& path);
+// The values of the trace's watch lines for `path`, in order.
+std::vector<hs::Json> WatchValues(const std::vector<hs::Json>& lines, const std::string& path);
 
 std::string FixtureDir();  // tests/data/cli
 std::string AssetsDir();   // tests/data/cli/assets

@@ -11,17 +11,6 @@
 
 using namespace cli_test;
 
-namespace {
-
-std::vector<hs::Json> Watches(const std::vector<hs::Json>& lines, const std::string& path) {
-    std::vector<hs::Json> out;
-    for (const hs::Json& l : lines)
-        if (l["type"] == "watch" && l["path"] == path) out.push_back(l["value"]);
-    return out;
-}
-
-}  // namespace
-
 TEST(PlaygroundAutopilot, PressesStartAndWalksASquareWithTheCameraFollowing) {
     TempDir dir;
     const std::string trace = dir.Path("trace.jsonl");
@@ -34,14 +23,14 @@ TEST(PlaygroundAutopilot, PressesStartAndWalksASquareWithTheCameraFollowing) {
     const std::vector<hs::Json> lines = ReadJsonLines(trace);
     for (const hs::Json& l : lines) EXPECT_NE(l["type"], "error") << l.dump();
 
-    const std::vector<hs::Json> started = Watches(lines, "GameManager.gameStarted");
+    const std::vector<hs::Json> started = WatchValues(lines, "GameManager.gameStarted");
     ASSERT_EQ(started.size(), 2u);
     EXPECT_EQ(started[0], false);
     EXPECT_EQ(started[1], true);
 
     // Four sides of 2 s at walking speed 5: a 10 x 10 square north and east of the start, back
     // at the start after 8 s, then north again.
-    const std::vector<hs::Json> at = Watches(lines, "Player:position");
+    const std::vector<hs::Json> at = WatchValues(lines, "Player:position");
     ASSERT_GT(at.size(), 100u);
     float minX = 1e9f, maxX = -1e9f, minZ = 1e9f, maxZ = -1e9f, closest = 1e9f;
     for (size_t i = 0; i < at.size(); ++i) {
@@ -57,8 +46,9 @@ TEST(PlaygroundAutopilot, PressesStartAndWalksASquareWithTheCameraFollowing) {
     EXPECT_NEAR(maxZ, 10, 0.2f);
     EXPECT_LT(closest, 0.3f);  // the loop closed
 
-    EXPECT_GT(Watches(lines, "Main Camera:position").size(), 100u);
-    const std::vector<hs::Json> readout = Watches(lines, "Canvas/CamPanel/CamsOffset:Text.text");
+    EXPECT_GT(WatchValues(lines, "Main Camera:position").size(), 100u);
+    const std::vector<hs::Json> readout =
+        WatchValues(lines, "Canvas/CamPanel/CamsOffset:Text.text");
     ASSERT_FALSE(readout.empty());
     // The framing eased to the play framing (DistanceMax 56.5 from below, xAngleMin 35) as soon
     // as she walked.
