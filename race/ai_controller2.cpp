@@ -24,6 +24,7 @@ constexpr float kStageReach = 0.5f;     // she dances this close to her stage sp
 constexpr int kFirstSlideWindows = 7;
 constexpr int kDropWindows = 8;  // the last one drops heels without wearing hers
 constexpr float kNextPlatformDelay = 4;
+constexpr float kGateApproachLimit = 4.5f;  // the latest end of the approach to slide three
 // Where her holder stays while she rides the third slide.
 constexpr Vector3 kThirdSlideHolderAt{-258.51f, -1.88f, 17.71f};
 
@@ -181,6 +182,10 @@ void Ai_Controller2::UnlockThirdGate() {
     if (GameObject* trigger = At(TirggerGates, 2)) trigger->SetActive(true);
 }
 
+void Ai_Controller2::DisableGateUnlocked() {
+    GateUnlocked = false;
+}
+
 void Ai_Controller2::ActiveAi_NavMesh() {
     if (Agent) Agent->SetEnabled(true);
     StartSlide = false;
@@ -243,8 +248,10 @@ void Ai_Controller2::SecindSlideAI() {
         SecondSlide = false;
         MoveTowardsThirdSlide();
         Invoke("ActiveAi_NavMesh", NavMeshActiveTime2);
-        // No end of the approach to the third slide is scheduled: she has no operation to
-        // receive it, so her gate approach runs until she reaches the slide start.
+        // Her straight walk toward the third slide start ends after 4.5 s, as the first
+        // rival's does: without that end she would march across the whole third platform
+        // and then be pulled back toward her first slide's end.
+        Invoke("DisableGateUnlocked", kGateApproachLimit);
     }
     if (Shoe1 && Shoe1->transform().localScale().y > 0) {
         const int window = rival::WearWindow(movementTime2, kDropWindows);
@@ -386,6 +393,7 @@ HS_COMPONENT(Ai_Controller2) {
     t.op("AI_Movement", &A::AI_Movement);
     t.op("ShowScaleAI", &A::ShowScaleAI);
     t.op("ActiveAi_NavMesh", &A::ActiveAi_NavMesh);
+    t.op("DisableGateUnlocked", &A::DisableGateUnlocked);
     t.op("NextPlatform", &A::NextPlatform);
     t.op("LegsStrech", &A::LegsStrech);
     t.op("LegsDefault", &A::LegsDefault);

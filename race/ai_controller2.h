@@ -91,6 +91,7 @@ class Ai_Controller2 : public Component {
     void AI_Movement();
     void ShowScaleAI();
     void ActiveAi_NavMesh();
+    void DisableGateUnlocked();
     void NextPlatform();
     void LegsStrech();
     void LegsDefault();

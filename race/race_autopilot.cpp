@@ -18,8 +18,9 @@ namespace hs {
 namespace {
 
 constexpr const char* kStartButton = "Canvas/StartButton";
-// Pickups further above or below than this are on another platform.
-constexpr float kSamePlatformHeight = 3;
+// Pickups further above or below than this are on another platform (platforms lie 10 apart;
+// each heel lifts her a little).
+constexpr float kSamePlatformHeight = 6;
 
 bool PressButtonUnder(GameObject* root) {
     if (!root || !root->activeInHierarchy()) return false;
@@ -64,24 +65,34 @@ class RaceAutopilot : public cli::Autopilot {
     Vector2 Steer(World& world, Game_Manager& race, const Vector3& here) {
         if (wasSliding_ || race.LevelCompleted) return {0, 0};
         // After the last slide of the course: on to the finish.
-        const int slides = race.Trigger_Gate2 ? 2 : 1;
+        const PlayerAI_Controller* slider = PlayerAI_Controller::instance.get();
+        const int slides = slider ? static_cast<int>(slider->slideTargets.size()) - 1 : 0;
         if (slidesRidden_ >= slides) return Toward(here, world.FindWithTag("FinalTrigger"));
         // The gate of the platform she is on, once it is open.
-        GameObject* gate = slidesRidden_ == 0 ? race.Trigger_Gate.get() : race.Trigger_Gate2.get();
-        if (gate && gate->activeInHierarchy()) return Toward(here, gate);
-        return Toward(here, NearestHeel(world, here));
+        if (race.GatesCounter > slidesRidden_)
+            if (GameObject* gate = GateOnPlatform(world, race, here)) return Toward(here, gate);
+        return Toward(here, Nearest(world, "Yellow", here));
     }
 
-    GameObject* NearestHeel(World& world, const Vector3& here) {
-        heels_.clear();
-        world.FindGameObjectsWithTag("Yellow", heels_);
+    // Gates one and two have their triggers on the race state; a third is found by its tag.
+    GameObject* GateOnPlatform(World& world, Game_Manager& race, const Vector3& here) {
+        GameObject* gate = slidesRidden_ == 0   ? race.Trigger_Gate.get()
+                           : slidesRidden_ == 1 ? race.Trigger_Gate2.get()
+                                                : Nearest(world, "Gate", here);
+        return gate && gate->activeInHierarchy() ? gate : nullptr;
+    }
+
+    // The nearest active object with the tag on her platform.
+    GameObject* Nearest(World& world, const char* tag, const Vector3& here) {
+        found_.clear();
+        world.FindGameObjectsWithTag(tag, found_);
         GameObject* best = nullptr;
         float bestDistance = std::numeric_limits<float>::max();
-        for (GameObject* heel : heels_) {
-            const Vector3 at = heel->transform().position();
+        for (GameObject* candidate : found_) {
+            const Vector3 at = candidate->transform().position();
             if (std::abs(at.y - here.y) > kSamePlatformHeight) continue;
             const float d = Vec::Distance(Vector3(at.x, 0, at.z), Vector3(here.x, 0, here.z));
-            if (d < bestDistance) bestDistance = d, best = heel;
+            if (d < bestDistance) bestDistance = d, best = candidate;
         }
         return best;
     }
@@ -98,7 +109,7 @@ class RaceAutopilot : public cli::Autopilot {
     bool completePressed_ = false;
     bool wasSliding_ = false;
     int slidesRidden_ = 0;
-    std::vector<GameObject*> heels_;
+    std::vector<GameObject*> found_;
 };
 
 [[maybe_unused]] const bool kRegistered = [] {

@@ -1,136 +1,436 @@
 #!/usr/bin/env python3
-# Writes a race level scene: tools/make_race_level.py N > assets/scenes/race_N.json
-import json, sys
-# level params
-L = dict(agent=3.5, speed=5, h1=5, h2=11, nav1=8.0)
-X0 = -110.6
-Y1, Y2, Y3 = -8.32, -18.32, -28.32      # character centre heights on the three platforms
-RX = -98.0                               # rival lane
-def mat(name, c): return {"MeshFilter": {"primitive": "Cube"}, "MeshRenderer": {"materials": [{"name": name, "color": c}]}}
-def trig(size): return {"BoxCollider": {"isTrigger": True, "size": size}, "Collision_Detect": {}}
-def platform(name, ytop, z0, z1):
-    return {"name": name, "position": [-107, ytop - 0.5, (z0 + z1) / 2], "scale": [30, 1, z1 - z0],
-            "components": dict({"BoxCollider": {}}, **mat(name, [0.6, 0.6, 0.7]))}
-def pickup(name, tag, pos, col):
-    # A rival counts a route point as reached 3 units away: her pickups reach that far.
-    c = trig([6.5, 6, 6.5] if tag == "Purple" else [1.5, 6, 1.5]); c.update(mat(tag, col))
-    return {"name": name, "tag": tag, "position": pos, "scale": [1, 1, 1], "components": c}
-def point(name, pos): return {"name": name, "position": pos}
-def yellows(y, z0):
+"""Writes a race level scene:  tools/make_race_level.py N > assets/scenes/race_N.json
+
+A race course is a row of platforms, each lower than the one before, joined by slides. The
+player collects yellow heels in the middle lane; the first rival walks a lane of "Purple"
+pickups on the right, the second a lane of "Pink" pickups on the left. Every platform but the
+last ends in a gate for each racer; the last carries the finish line and the stage.
+
+Regenerate the levels with this tool instead of editing the scenes by hand.
+"""
+import json
+import math
+import sys
+
+# ---------------------------------------------------------------- the course's frame
+
+X_PLAYER = -110.6           # the player's lane: her gates and slides
+X_RIVAL1 = -95.0            # the first rival's lane
+X_RIVAL2 = -126.0           # the second rival's lane
+X_MIN, X_MAX = -134.0, -86.0
+Y_FIRST = -8.32             # the player's body centre on the first platform
+DROP = 10.0                 # each platform lies this much lower than the one before
+Z_FIRST = 15.0
+PLATFORM_LENGTH = 45.0
+STAGE_PLATFORM_LENGTH = 25.0
+GAP = 30.0                  # slide length along the course
+TALL = 10.0                 # height of the triggers a racer on tall heels must still touch
+# The second rival's holder sits here; her third slide puts it here again every frame.
+RIVAL2_HOLDER = [-258.51, -1.88, 17.71]
+
+# Heels each rival takes per platform. With these counts a rival knocked down past her first
+# gate restarts at the first pickup of her second platform, which is where the race's restart
+# rule sends her.
+RIVAL1_PER_PLATFORM = 15
+RIVAL2_PER_PLATFORM = 12
+YELLOWS_PER_PLATFORM = 13
+
+LEVELS = {
+    # rival walking speeds, straight-line (slide) speed, the player's first gate, slides
+    1: dict(agent1=3.0, agent2=2.8, speed=5.0, heels_to_collect=10, slides=2),
+    2: dict(agent1=3.6, agent2=3.4, speed=5.5, heels_to_collect=11, slides=2),
+    3: dict(agent1=4.2, agent2=4.0, speed=6.0, heels_to_collect=12, slides=3),
+}
+
+COLOURS = dict(
+    platform=[0.62, 0.66, 0.78], slide=[0.85, 0.88, 0.95], wall=[0.45, 0.48, 0.6],
+    door=[0.95, 0.45, 0.65], rival_door=[0.55, 0.55, 0.75], yellow=[1, 0.85, 0.1],
+    purple=[0.6, 0.2, 0.9], pink=[1, 0.45, 0.75], player=[0.98, 0.78, 0.55],
+    rival1=[0.55, 0.3, 0.85], rival2=[0.95, 0.4, 0.6], shoe=[0.9, 0.1, 0.35],
+    stage=[0.95, 0.5, 0.7], finish=[1, 1, 1], spark=[1, 0.75, 0.25, 1])
+
+
+def centre_y(k):
+    """Height of a standing body's centre on platform k (1-based)."""
+    return Y_FIRST - DROP * (k - 1)
+
+
+def top(k):
+    return centre_y(k) - 1
+
+
+def z_start(k):
+    return Z_FIRST + (PLATFORM_LENGTH + GAP) * (k - 1)
+
+
+def z_end(k, last):
+    return z_start(k) + (STAGE_PLATFORM_LENGTH if k == last else PLATFORM_LENGTH)
+
+
+# ---------------------------------------------------------------- object helpers
+
+def looks(name, colour, primitive="Cube"):
+    return {"MeshFilter": {"primitive": primitive},
+            "MeshRenderer": {"materials": [{"name": name, "color": colour}]}}
+
+
+def box(name, position, scale, colour, solid=True, rotation=None):
+    obj = {"name": name, "position": position, "scale": scale, "components": looks(name, colour)}
+    if rotation:
+        obj["rotation"] = rotation
+    if solid:
+        obj["components"]["BoxCollider"] = {}
+    return obj
+
+
+def point(name, position):
+    return {"name": name, "position": position}
+
+
+def trigger(name, tag, position, size, active=True, colour=None):
+    comps = {"BoxCollider": {"isTrigger": True, "size": size}, "Collision_Detect": {}}
+    if colour:
+        comps.update(looks(tag, colour))
+    obj = {"name": name, "tag": tag, "position": position, "components": comps}
+    if not active:
+        obj["active"] = False
+    return obj
+
+
+def pickup(name, tag, position, colour, reach):
+    """A heel on the course. `reach` is the trigger's width: a rival counts a route point
+    as reached 3 units away, so her pickups reach at least that far."""
+    return {"name": name, "tag": tag, "position": position,
+            "components": {"BoxCollider": {"isTrigger": True, "size": [reach, TALL, reach], "center": [0, 4, 0]},
+                           "Collision_Detect": {}},
+            "children": [{"name": "Heel", "position": [0, 0.45, 0], "scale": [0.7, 0.35, 0.7],
+                          "components": looks(tag, colour, "Cylinder")}]}
+
+
+def door(name, hinge_x, z, y, width, opens_with, swing, colour):
+    """A gate door hinged at `hinge_x`; its panel reaches `width` towards +x (negative width:
+    towards -x). The animator swings it open while its bool is set; the collider follows."""
+    params = [{"name": "GateOpen", "type": "bool"}, {"name": "Gate2Open", "type": "bool"}]
+    return {"name": name, "position": [hinge_x, y, z],
+            "components": {"Animator": {"parameters": params, "poses": [
+                {"parameter": opens_with, "value": True, "rotation": [0, swing, 0]}]}},
+            "children": [box("Panel", [width / 2, 1.5, 0], [abs(width), 3, 0.3], colour)]}
+
+
+def gate_pair(prefix, centre_x, half_width, z, y, colour):
+    """The two doors of one gate: the first opens with "Gate2Open", the second with "GateOpen"."""
+    return [door(prefix + "L", centre_x - half_width, z, y, half_width, "Gate2Open", -100, colour),
+            door(prefix + "R", centre_x + half_width, z, y, -half_width, "GateOpen", 100, colour)]
+
+
+# ---------------------------------------------------------------- the course
+
+def platform_row(k, last):
+    """Platform k, with the walls along its front edge that leave only the three gates open."""
+    z0, z1 = z_start(k), z_end(k, last)
+    objs = [box("Platform%d" % k, [(X_MIN + X_MAX) / 2, top(k) - 0.5, (z0 + z1) / 2],
+                [X_MAX - X_MIN, 1, z1 - z0], COLOURS["platform"])]
+    if k == last:
+        return objs
+    # Gaps: second rival 3 each side of her lane, player 7, first rival 3.
+    gaps = [(X_RIVAL2 - 3, X_RIVAL2 + 3), (X_PLAYER - 7, X_PLAYER + 7), (X_RIVAL1 - 3, X_RIVAL1 + 3)]
+    edges = [X_MIN] + [e for g in gaps for e in g] + [X_MAX]
+    for i in range(0, len(edges), 2):
+        a, b = edges[i], edges[i + 1]
+        objs.append(box("Wall%d_%d" % (k, i // 2), [(a + b) / 2, top(k) + 1.5, z1 - 0.25],
+                        [b - a, 3, 0.5], COLOURS["wall"]))
+    return objs
+
+
+def slide(k, last):
+    """The slide from platform k down to platform k+1, one wide ramp for all three lanes."""
+    za, ya = z_end(k, last), top(k)
+    zb, yb = z_start(k + 1), top(k + 1)
+    length = math.hypot(zb - za, ya - yb)
+    angle = math.atan2(ya - yb, zb - za)
+    thickness = 0.4
+    # Centre the box so its top face runs from edge to edge.
+    cy = (ya + yb) / 2 - math.cos(angle) * thickness / 2
+    cz = (za + zb) / 2 - math.sin(angle) * thickness / 2
+    return box("Slide%d" % k, [(X_MIN + X_MAX) / 2, cy, cz], [X_MAX - X_MIN, thickness, length + 0.6],
+               COLOURS["slide"], rotation=[math.degrees(angle), 0, 0])
+
+
+def yellows(k):
+    """The player's heels on platform k: a zig-zag across her lane."""
     out = []
-    for i in range(13):
-        row, k = divmod(i, 4)
-        xs = [-118, -114, -110, -106]
-        x = xs[k] if row % 2 == 0 else xs[3 - k]
-        out.append(pickup("Heel%d" % (i + 1), "Yellow", [x, y, z0 + row * 3.0], [1, 0.85, 0.1]))
+    xs = [X_PLAYER - 7, X_PLAYER - 2.5, X_PLAYER + 2.5, X_PLAYER + 7]
+    for i in range(YELLOWS_PER_PLATFORM):
+        row, col = divmod(i, 4)
+        x = xs[col] if row % 2 == 0 else xs[3 - col]
+        out.append(pickup("Heel%d" % (i + 1), "Yellow", [x, top(k), z_start(k) + 9 + row * 6.5],
+                          COLOURS["yellow"], 1.5))
     return out
-def door(name, x, z, y, sign, param):
-    return {"name": name, "position": [x, y, z],
-            "components": {"Animator": {"parameters": [{"name": "GateOpen", "type": "bool"}, {"name": "Gate2Open", "type": "bool"}],
-                                        "poses": [{"parameter": param, "value": True, "rotation": [0, 90 * sign, 0]}]}},
-            "children": [{"name": "Panel", "position": [-sign * 3.5, 1, 0], "scale": [7, 4, 0.3],
-                          "components": dict({"BoxCollider": {}}, **mat("Door", [0.9, 0.4, 0.6]))}]}
-def scene(p):
-    purple = [[RX, Y1, 25 + 5 * i] for i in range(6)] + [[-103.0 if i % 2 == 0 else -94.0, Y2, 97 + 5 * i] for i in range(6)]
+
+
+def route(k, count, lane_x, tag, colour, first_index, last_route_platform):
+    """A rival's pickups on platform k: a gentle S across her lane, straight into her gate.
+    On her last route platform the final pickup only triggers close by, so she has moved her
+    route index past it before she takes it."""
+    z0, z1 = z_start(k) + 6, z_start(k) + PLATFORM_LENGTH - 4
+    pts = []
+    for i in range(count):
+        z = z0 + (z1 - z0) * i / (count - 1)
+        x = lane_x + (2.5 * math.sin(i * 0.9) if i < count - 3 else 0)
+        reach = 1.5 if (last_route_platform and i == count - 1) else 6.5
+        pts.append(pickup("P%d" % (first_index + i + 1), tag, [round(x, 3), top(k), z], colour, reach))
+    return pts
+
+
+def rival_points(prefix, lane_x, slides, last):
+    """Slide start and end points of one rival, at her feet: starts at her gates, ends just
+    down each slide."""
+    starts = [point("%sSlide%dStart" % (prefix, k), [lane_x, top(k) + 0.3, z_end(k, last) + 0.5])
+              for k in range(1, slides + 1)]
+    ends = [point("%sSlide%dEnd" % (prefix, k), [lane_x, top(k + 1) + 0.3, z_start(k + 1) + 2])
+            for k in range(1, slides + 1)]
+    return starts, ends
+
+
+def scene(n, p):
+    slides = p["slides"]
+    last = slides + 1                      # the stage platform
+    sp = "Course/SlidePoints/"
+
+    # Platforms, slides and walls are baked into the navigation mesh: the rivals walk on it.
+    ground = []
+    for k in range(1, last + 1):
+        ground += platform_row(k, last)
+        if k < last:
+            ground.append(slide(k, last))
+
+    player_points, sparks = [], []
+    for k in range(1, slides + 1):
+        player_points += [point("Slide%dStart" % k, [X_PLAYER, top(k) + 1, z_end(k, last) + 1.059]),
+                          point("Slide%dEnd" % k, [X_PLAYER, top(k + 1) + 0.2, z_start(k + 1) + 2])]
+        for side, dx in (("L", -1.2), ("R", 1.2)):
+            sparks += [point("Spark%d%sStart" % (k, side), [X_PLAYER + dx, top(k) + 0.1, z_end(k, last)]),
+                       point("Spark%d%sEnd" % (k, side), [X_PLAYER + dx, top(k + 1) + 0.1, z_start(k + 1) + 2])]
+    # The first gate puts the player at this fixed spot on the first slide.
+    player_points[0]["position"] = [-110.6, -8.32, 61.059]
+    r1_starts, r1_ends = rival_points("Rival1", X_RIVAL1, slides, last)
+    r2_starts, r2_ends = rival_points("Rival2", X_RIVAL2, slides, last)
+
+    doors, rival1_doors, rival2_doors = [], [], []
+    player_gates, rival1_gates, rival2_gates = [], [], []
+    for k in range(1, slides + 1):
+        z, y = z_end(k, last) - 0.15, top(k)
+        doors += gate_pair("Door%d" % k, X_PLAYER, 7, z, y, COLOURS["door"])
+        rival1_doors += gate_pair("Rival1Door%d" % k, X_RIVAL1, 3, z, y, COLOURS["rival_door"])
+        rival2_doors += gate_pair("Rival2Door%d" % k, X_RIVAL2, 3, z, y, COLOURS["rival_door"])
+        # Gates 1 and 2 are switched on by the race when they unlock; the third waits on the
+        # far side of its doors from the start.
+        gate_z = z_end(k, last) + 1.5 if k == 3 else z_end(k, last) - 2.5
+        player_gates.append(trigger("Gate%dTrigger" % k, "Gate", [X_PLAYER, top(k) + 4, gate_z],
+                                    [6, TALL, 2], active=(k == 3)))
+        rival1_gates.append(trigger("Rival1Gate%d" % k, "AIGate", [X_RIVAL1, top(k) + 4, z_end(k, last) - 1.5],
+                                    [3, TALL, 1], active=False))
+        rival2_gates.append(trigger("Rival2Gate%d" % k, "AIGate", [X_RIVAL2, top(k) + 4, z_end(k, last) - 1.5],
+                                    [3, TALL, 1], active=False))
+
+    yellow_groups = []
+    for k in range(1, slides + 1):
+        group = {"name": "Platform%dPickups" % k, "children": yellows(k)}
+        if k == 2:
+            group["active"] = False      # switched on as she enters the first gate
+        yellow_groups.append(group)
+
+    r1_route, r2_route = [], []
+    for k in range(1, slides + 1):
+        r1_route += route(k, RIVAL1_PER_PLATFORM, X_RIVAL1, "Purple", COLOURS["purple"],
+                          len(r1_route), k == slides)
+        r2_route += route(k, RIVAL2_PER_PLATFORM, X_RIVAL2, "Pink", COLOURS["pink"],
+                          len(r2_route), k == slides)
+
+    zs = z_start(last)
+    z_stage = z_end(last, last) - 5
     course = [
-        {"name": "Ground", "components": {"NavigationStatic": {}}, "children": [
-            platform("Platform1", Y1 - 1, 15, 58), platform("Platform2", Y2 - 1, 88, 132), platform("Platform3", Y3 - 1, 158, 200)]},
-        {"name": "Slides", "children": [
-            {"name": "Slide1", "position": [-104, (Y1 + Y2) / 2 - 1.2, 75], "rotation": [17, 0, 0], "scale": [20, 0.3, 34], "components": mat("Slide", [0.8, 0.8, 0.9])},
-            {"name": "Slide2", "position": [-104, (Y2 + Y3) / 2 - 1.2, 145], "rotation": [21, 0, 0], "scale": [20, 0.3, 28], "components": mat("Slide", [0.8, 0.8, 0.9])}]},
-        {"name": "Platform1Pickups", "children": yellows(Y1, 24)},
-        {"name": "Platform2Pickups", "active": False, "children": yellows(Y2, 96)},
-        {"name": "Route", "children": [pickup("P%d" % (i + 1), "Purple", pos, [0.6, 0.2, 0.9]) for i, pos in enumerate(purple)]},
-        {"name": "Doors", "children": [
-            door("Door1", -122, 58.5, Y1 - 1, 1, "Gate2Open"), door("Door2", -108, 58.5, Y1 - 1, -1, "GateOpen"),
-            door("Door3", -122, 132.5, Y2 - 1, 1, "Gate2Open"), door("Door4", -108, 132.5, Y2 - 1, -1, "GateOpen")]},
-        dict(name="Gate1Trigger", tag="Gate", position=[X0, Y1, 55.5], active=False, components=trig([6, 6, 2])),
-        dict(name="Gate2Trigger", tag="Gate", position=[X0, Y2, 129.5], active=False, components=trig([6, 6, 2])),
-        dict(name="Rival1Gate1", tag="AIGate", position=[RX, Y1, 57], active=False, components=trig([3, 6, 1])),
-        dict(name="Rival1Gate2", tag="AIGate", position=[-94, Y2, 123], active=False, components=trig([3, 6, 1])),
-        {"name": "SlidePoints", "children": [
-            point("Slide1Start", [X0, Y1, 61.059]), point("Slide1End", [X0, Y2, 92]),
-            point("Slide2Start", [X0, Y2, 133]), point("Slide2End", [X0, Y3, 162]),
-            point("Rival1Slide1Start", [RX, Y1, 57]), point("Rival1Slide1End", [RX, Y2, 93]),
-            point("Rival1Slide2Start", [-94, Y2 - 1, 122]), point("Rival1Slide2End", [RX, Y3, 163]),
-            point("Spark1Start", [-114, Y1 - 0.8, 60]), point("Spark1End", [-114, Y2 - 0.8, 92]),
-            point("Spark2Start", [-107, Y1 - 0.8, 60]), point("Spark2End", [-107, Y2 - 0.8, 92]),
-            point("Spark3Start", [-114, Y2 - 0.8, 133]), point("Spark3End", [-114, Y3 - 0.8, 162]),
-            point("Spark4Start", [-107, Y2 - 0.8, 133]), point("Spark4End", [-107, Y3 - 0.8, 162])]},
-        {"name": "Spark1", "active": False, "components": {"ParticleSystem": {"startColor": [1, 0.7, 0.2, 1], "startSize": 0.3, "rate": 40}}},
-        {"name": "Spark2", "active": False, "components": {"ParticleSystem": {"startColor": [1, 0.7, 0.2, 1], "startSize": 0.3, "rate": 40}}},
-        dict(name="FinalTrigger", tag="FinalTrigger", position=[-107, Y3, 184], components={"BoxCollider": {"isTrigger": True, "size": [30, 6, 2]}}),
-        dict(name="Stage", tag="Stage", position=[-107, Y3, 195], scale=[1, 1, 1], components=trig([24, 6, 6])),
-        {"name": "StageFloor", "position": [-107, Y3 - 0.9, 195], "scale": [24, 0.2, 6], "components": mat("Stage", [0.95, 0.5, 0.7])},
-        point("PlayerStageSpot", [-110, Y3, 195]), point("Rival1StageSpot", [-104, Y3, 195]),
-        point("HeelsHeap", [RX, Y1 - 1, 20]),
+        {"name": "Ground", "components": {"NavigationStatic": {}}, "children": ground},
+        {"name": "Doors", "children": doors + rival1_doors + rival2_doors},
+        *yellow_groups,
+        {"name": "Rival1Route", "children": r1_route},
+        {"name": "Rival2Route", "children": r2_route},
+        *player_gates, *rival1_gates, *rival2_gates,
+        {"name": "SlidePoints", "children": player_points + sparks + r1_starts + r1_ends + r2_starts + r2_ends},
+        {"name": "Spark1", "active": False, "components": {"ParticleSystem": {
+            "startColor": COLOURS["spark"], "startSize": 0.3, "rate": 40}}},
+        {"name": "Spark2", "active": False, "components": {"ParticleSystem": {
+            "startColor": COLOURS["spark"], "startSize": 0.3, "rate": 40}}},
+        dict(name="FinalTrigger", tag="FinalTrigger", position=[(X_MIN + X_MAX) / 2, top(last) + 4, z_stage - 7],
+             components={"BoxCollider": {"isTrigger": True, "size": [X_MAX - X_MIN, TALL, 2]}}),
+        box("FinishLine", [(X_MIN + X_MAX) / 2, top(last) + 0.02, z_stage - 7], [X_MAX - X_MIN, 0.05, 1],
+            COLOURS["finish"], solid=False),
+        trigger("Stage", "Stage", [(X_MIN + X_MAX) / 2, top(last) + 4, z_stage], [26, TALL, 5]),
+        box("StageFloor", [(X_MIN + X_MAX) / 2, top(last) + 0.1, z_stage], [26, 0.2, 5], COLOURS["stage"],
+            solid=False),
+        point("PlayerStageSpot", [X_PLAYER, top(last) + 0.2, z_stage]),
+        point("Rival1StageSpot", [X_PLAYER + 6, top(last) + 0.2, z_stage]),
+        point("Rival2StageSpot", [X_PLAYER - 6, top(last) + 0.2, z_stage]),
+        point("HeelsHeap", [X_RIVAL1, top(1), z_start(1) + 3]),
     ]
-    shoe = lambda n, x: {"name": n, "position": [x, -0.9, 0], "scale": [0.1, 0.1, 0.2], "components": mat("Shoe", [1, 0.4, 0.7])}
-    gm = {"Gates": ["Course/Doors/Door%d" % i for i in range(1, 5)],
+    assert zs < z_stage
+
+    def spark_path(i, side):
+        return sp + "Spark%d%sStart" % (i, side), sp + "Spark%d%sEnd" % (i, side)
+
+    spark_fields = {}
+    names = [("ParticleStartPos", "ParticleEndPos", 1, "L"), ("ParticleStartPos2", "ParticleEndPos2", 1, "R"),
+             ("ParticleStartPos3", "ParticleEndPos3", 2, "L"), ("ParticleStartPos4", "ParticleEndPos4", 2, "R"),
+             ("ParticleStartPos5", "ParticleEndPos5", 3, "L"), ("ParticleStartPos6", "ParticleEndPos6", 3, "R")]
+    for start_field, end_field, k, side in names:
+        if k <= slides:
+            spark_fields[start_field], spark_fields[end_field] = spark_path(k, side)
+
+    gm = {"Gates": ["Course/Doors/Door%d%s" % (k, s) for k in range(1, slides + 1) for s in "LR"],
           "Trigger_Gate": "Course/Gate1Trigger", "Trigger_Gate2": "Course/Gate2Trigger",
           "ShoesGroup2": "Course/Platform2Pickups", "LevelComplete_Panel": "Canvas/LevelComplete_Panel",
           "LevelFialed_Panel": "Canvas/LevelFialed_Panel", "DefaultCanvas": "Canvas/InPlay",
           "AI_HeelsChunk": "race/HeelsChunk", "AIHeelsPosition": "Course/HeelsHeap",
           "GatePercent": "Canvas/InPlay/Gate1Label", "GatePercent2": "Canvas/InPlay/Gate2Label",
           "GatePercent3": "Canvas/InPlay/Gate3Label", "Player": "Player", "CamHeightText": "Canvas/InPlay/CamHeight",
-          "AI1": "Rival1Holder/Rival1", "cam": "Main Camera", "HeelValue": 8, "HeelValue2": 8, "HeelValue3": 8}
-    btn = lambda label, comp, op, tgt: {"Button": {"anchor": [0.5, 0.3], "size": [420, 140], "label": label,
-                                                  "onClick": [{"target": tgt, "component": comp, "operation": op}]}}
-    txt = lambda a, t: {"Text": {"anchor": a, "size": [200, 60], "fontSize": 36, "text": t}}
+          "AI1": "Rival1Holder/Rival1", "AI2": "Rival2Holder/Rival2", "cam": "Main Camera",
+          "HeelValue": 8, "HeelValue2": 8, "HeelValue3": 8}
+    if slides == 3:
+        # The third gate's count runs while the gate-exit count is 4: two exits per earlier gate
+        # on this course's triggers would be needed otherwise.
+        gm["GateNumber"] = 2
+
+    def shoe(name, x, y):
+        return {"name": name, "position": [x, y, 0.05], "scale": [0.16, 0.1, 0.3],
+                "components": looks("Shoe", COLOURS["shoe"])}
+
+    def rival(index, lane_x, colour, per_platform, starts, ends, gates, doors_, extra):
+        name = "Rival%d" % index
+        holder = name + "Holder"
+        stage_spot = "Course/%sStageSpot" % name
+        fields = {
+            "WayPoints": ["Course/%sRoute/P%d" % (name, i + 1) for i in range(per_platform * slides)],
+            "Shoe1": "%s/%s/Shoe1" % (holder, name), "Shoe2": "%s/%s/Shoe2" % (holder, name),
+            "Gates": ["Course/Doors/%s" % d["name"] for d in doors_],
+            "AI_Girl": holder,
+            "TirggerGates": ["Course/%s" % g["name"] for g in gates],
+            "TargetPositionsAI": [sp + e["name"] for e in ends],
+            "Speed": p["speed"],
+            "StartSlide_AI": [sp + s["name"] for s in starts],
+            "ik_AI": "%s/%s" % (holder, name),
+            "WiningPoint_AI": stage_spot,
+            "HeelsToCollect1": per_platform - 1,
+            "HeelsToCollect2": 2 * per_platform - 1,
+            "HeelsToCollect3": 3 * per_platform - 1 if slides == 3 else 999,
+            "TwoSlidesLevel": slides == 2, "ThreeSlidesLevel": slides == 3,
+            # The first slide is over (she has come down) by then; the second, on a three-slide
+            # course, hands her to her agent almost at once so she slides along the ramp.
+            "NavMeshActiveTime1": round(8.0 * 5.0 / p["speed"], 2), "NavMeshActiveTime2": 0.5,
+            "NavMeshActiveTime3": 0,
+            "SecondPlatIndex": per_platform, "ThirdPlatIndex": 2 * per_platform,
+            "FinalPosDistance": 3,
+        }
+        fields.update(extra)
+        anim_params = [{"name": n, "type": "bool"} for n in ["Fell Down", "Idle", "Dancing"]]
+        anim_params.append({"name": "Speed", "type": "float"})
+        body = {"name": name, "tag": "Ai_Girl" if index == 1 else "Ai_Girl2",
+                "position": [lane_x, top(1), z_start(1) + 5],
+                "components": {
+                    "CapsuleCollider": {"isTrigger": True, "radius": 0.5, "height": 2, "center": [0, 1, 0]},
+                    "Rigidbody": {"isKinematic": True, "useGravity": False},
+                    "NavMeshAgent": {"speed": p["agent%d" % index], "acceleration": 20, "angularSpeed": 360},
+                    "Animator": {"parameters": anim_params},
+                    "FullBodyBipedIK": {"IKPositionWeight": 0},
+                    ("AI_Controller" if index == 1 else "Ai_Controller2"): fields},
+                "children": [{"name": "Body", "position": [0, 1.1, 0], "scale": [0.9, 0.9, 0.9],
+                              "components": looks(name, colour, "Capsule")},
+                             shoe("Shoe1", -0.2, 0.05), shoe("Shoe2", 0.2, 0.05)]}
+        if index == 2:
+            # Her holder sits at its fixed spot; her own place is the offset from it.
+            world = body["position"]
+            body["position"] = [round(world[i] - RIVAL2_HOLDER[i], 3) for i in range(3)]
+            body["children"] += [point("DropShoesPos1", [-0.25, 0.1, -0.6]), point("DropShoesPos2", [0.25, 0.1, -0.6])]
+            return {"name": holder, "position": RIVAL2_HOLDER, "children": [body]}
+        return {"name": holder, "children": [body]}
+
+    rival2_extra = {"AI_Holder": "Rival2Holder",
+                    "DropableShoes": ["race/DroppedHeel", "race/DroppedHeel"],
+                    "DropShoesPos1": "Rival2Holder/Rival2/DropShoesPos1",
+                    "DropShoesPos2": "Rival2Holder/Rival2/DropShoesPos2",
+                    "ShoesIncValue": 0.01}
+
+    def button(label, comp, op, target, anchor, size, position=(0, 0)):
+        return {"Button": {"anchor": anchor, "position": list(position), "size": size, "label": label,
+                           "onClick": [{"target": target, "component": comp, "operation": op}]}}
+
+    def text(anchor, t, size=(200, 70), font=40, colour=(1, 1, 1, 1), position=(0, 0)):
+        return {"Text": {"anchor": anchor, "position": list(position), "size": list(size), "fontSize": font,
+                         "text": t, "color": list(colour), "alignment": "center"}}
+
+    def panel(name, title, colour, btn):
+        return {"name": name, "active": False,
+                "components": {"Image": {"anchor": [0.5, 0.5], "size": [1080, 1920], "color": colour}},
+                "children": [{"name": "Title", "components": text([0.5, 0.62], title, (900, 160), 96)},
+                             {"name": btn[0], "components": btn[1]}]}
+
+    gate_label_anchor = {1: [0.3, 0.93], 2: [0.5, 0.93], 3: [0.7, 0.93]}
+    # Her pivot is at her feet: her agent holds it on the ground plus the lift of her heels.
+    player = {"name": "Player", "tag": "Player", "position": [X_PLAYER, top(1), z_start(1) + 3],
+              "components": {
+                  "CharacterController": {"radius": 0.5, "height": 2, "center": [0, 1, 0]},
+                  "NavMeshAgent": {"speed": 6},
+                  "CharacterMovements": {"joystick": "Canvas/InPlay/Joystick", "AllowMove": True, "WalkSpeed": 8},
+                  "Shoes_Controller": {"Shoe1": "Player/Model/Shoe1", "Shoe2": "Player/Model/Shoe2", "Pa": "Player",
+                                       "ik": "Player", "ShoeIncValue": 0.05,
+                                       "HeelsToCollect": p["heels_to_collect"]},
+                  "PlayerAI_Controller": dict({
+                      "slideTargets": [{}] + [{"startPoint": sp + "Slide%dStart" % k, "endPoint": sp + "Slide%dEnd" % k}
+                                              for k in range(1, slides + 1)],
+                      "Speed": 0.5, "movementCurve": [[0, 0], [0.9, 1], [1, 1]],
+                      "SparkParticles1": "Course/Spark1", "SparkParticles2": "Course/Spark2",
+                      "StagePosition": "Course/PlayerStageSpot"}, **spark_fields),
+                  "FullBodyBipedIK": {"IKPositionWeight": 0}},
+              "children": [{"name": "Model", "position": [0, 1, 0], "components": dict({"Animator": {"parameters": [
+                  {"name": "Speed", "type": "float"}, {"name": "Falling", "type": "bool"},
+                  {"name": "Dancing", "type": "bool"}]}}, **looks("Player", COLOURS["player"], "Capsule")),
+                  "children": [shoe("Shoe1", -0.2, -0.95), shoe("Shoe2", 0.2, -0.95)]}]}
+
     objs = [
-        {"name": "Directional Light", "rotation": [50, -30, 0], "components": {"Light": {"color": [1, 0.96, 0.84], "intensity": 1}}},
+        {"name": "Directional Light", "rotation": [50, -30, 0],
+         "components": {"Light": {"color": [1, 0.96, 0.84], "intensity": 1}}},
         {"name": "Race", "components": {"Game_Manager": gm}},
         {"name": "GameManager", "components": {"GameManager": {"spawnAllowed": False}, "AppConstants": {}}},
-        {"name": "Player", "tag": "Player", "position": [X0, Y1, 18],
-         "components": {"CharacterController": {"radius": 0.5, "height": 2}, "NavMeshAgent": {"speed": 6},
-            "CharacterMovements": {"joystick": "Canvas/InPlay/Joystick", "AllowMove": True, "WalkSpeed": p["walk"]},
-            "Shoes_Controller": {"Shoe1": "Player/Model/Shoe1", "Shoe2": "Player/Model/Shoe2", "Pa": "Player", "ik": "Player",
-                                  "ShoeIncValue": 0.05, "HeelsToCollect": 12},
-            "PlayerAI_Controller": {"slideTargets": [{}, {"startPoint": "Course/SlidePoints/Slide1Start", "endPoint": "Course/SlidePoints/Slide1End"},
-                                                     {"startPoint": "Course/SlidePoints/Slide2Start", "endPoint": "Course/SlidePoints/Slide2End"}],
-                "Speed": 0.5, "movementCurve": [[0, 0], [0.9, 1], [1, 1]],
-                "SparkParticles1": "Course/Spark1", "SparkParticles2": "Course/Spark2",
-                "ParticleStartPos": "Course/SlidePoints/Spark1Start", "ParticleEndPos": "Course/SlidePoints/Spark1End",
-                "ParticleStartPos2": "Course/SlidePoints/Spark2Start", "ParticleEndPos2": "Course/SlidePoints/Spark2End",
-                "ParticleStartPos3": "Course/SlidePoints/Spark3Start", "ParticleEndPos3": "Course/SlidePoints/Spark3End",
-                "ParticleStartPos4": "Course/SlidePoints/Spark4Start", "ParticleEndPos4": "Course/SlidePoints/Spark4End",
-                "StagePosition": "Course/PlayerStageSpot"},
-            "FullBodyBipedIK": {"IKPositionWeight": 0}},
-         "children": [{"name": "Model", "components": {"Animator": {"parameters": [{"name": "Speed", "type": "float"}, {"name": "Falling", "type": "bool"}, {"name": "Dancing", "type": "bool"}]},
-                       "MeshFilter": {"primitive": "Capsule"}, "MeshRenderer": {"materials": [{"name": "Player", "color": [1, 0.8, 0.3]}]}},
-                       "children": [shoe("Shoe1", -0.2), shoe("Shoe2", 0.2)]}]},
-        {"name": "Rival1Holder", "children": [{"name": "Rival1", "tag": "Ai_Girl", "position": [RX, Y1, 20],
-            "components": {"CapsuleCollider": {"isTrigger": True, "radius": 0.5, "height": 2}, "Rigidbody": {"isKinematic": True, "useGravity": False},
-                "NavMeshAgent": {"speed": p["agent"]},
-                "Animator": {"parameters": [{"name": n, "type": "bool"} for n in ["Fell Down", "Idle", "Dancing"]] + [{"name": "Speed", "type": "float"}]},
-                "FullBodyBipedIK": {"IKPositionWeight": 0},
-                "MeshFilter": {"primitive": "Capsule"}, "MeshRenderer": {"materials": [{"name": "Rival1", "color": [0.6, 0.2, 0.9]}]},
-                "AI_Controller": {"WayPoints": ["Course/Route/P%d" % (i + 1) for i in range(12)],
-                    "Shoe1": "Rival1Holder/Rival1/Shoe1", "Shoe2": "Rival1Holder/Rival1/Shoe2", "AI_Girl": "Rival1Holder",
-                    "TirggerGates": ["Course/Rival1Gate1", "Course/Rival1Gate2"],
-                    "TargetPositionsAI": ["Course/SlidePoints/Rival1Slide1End", "Course/SlidePoints/Rival1Slide2End"],
-                    "StartSlide_AI": ["Course/SlidePoints/Rival1Slide1Start", "Course/SlidePoints/Rival1Slide2Start"],
-                    "ik_AI": "Rival1Holder/Rival1", "WiningPoint_AI": "Course/Rival1StageSpot",
-                    "ShoesIncValue": 0.01, "HeelsToCollect1": 5, "HeelsToCollect2": 11, "HeelsToCollect3": 99,
-                    "TwoSlidesLevel": True, "NavMeshActiveTime1": p["nav1"], "SecondPlatIndex": 6, "ThirdPlatIndex": 12,
-                    "FinalPosDistance": 3, "Speed": p["speed"]}},
-            "children": [shoe("Shoe1", -0.2), shoe("Shoe2", 0.2)]}]},
+        player,
+        rival(1, X_RIVAL1, COLOURS["rival1"], RIVAL1_PER_PLATFORM, r1_starts, r1_ends, rival1_gates,
+              rival1_doors, {"ShoesIncValue": 0.01}),
+        rival(2, X_RIVAL2, COLOURS["rival2"], RIVAL2_PER_PLATFORM, r2_starts, r2_ends, rival2_gates,
+              rival2_doors, rival2_extra),
         {"name": "Course", "children": course},
-        {"name": "Main Camera", "tag": "MainCamera", "components": {"Camera": {}, "ARPGCameraController": {"target": "Player", "targetHeight": 15}}},
+        {"name": "Main Camera", "tag": "MainCamera",
+         "components": {"Camera": {}, "ARPGCameraController": {"target": "Player", "targetHeight": 15}}},
         {"name": "Canvas", "components": {"Canvas": {}}, "children": [
-            {"name": "StartButton", "components": btn("Start", "GameManager", "StartAction", "GameManager")},
+            {"name": "StartButton", "components": button("Start", "GameManager", "StartAction", "GameManager",
+                                                         [0.5, 0.3], [460, 160])},
             {"name": "InPlay", "children": [
-                {"name": "Joystick", "components": {"Joystick": {"anchor": [0.5, 0.15], "size": [360, 360], "deadZone": 0.05}}},
-                {"name": "Gate1Label", "components": txt([0.3, 0.9], "0%")},
-                {"name": "Gate2Label", "components": txt([0.5, 0.9], "0%")},
-                {"name": "Gate3Label", "components": txt([0.7, 0.9], "0%")},
-                {"name": "CamHeight", "components": txt([0.9, 0.9], "")},
-                {"name": "ZoomOut", "components": btn("-", "Game_Manager", "CameraZoomOut", "Race")},
-                {"name": "ZoomIn", "components": btn("+", "Game_Manager", "CameraZoomIN", "Race")}]},
-            {"name": "LevelComplete_Panel", "active": False, "children": [{"name": "NextButton", "components": btn("Next", "Game_Manager", "NextLevel", "Race")}]},
-            {"name": "LevelFialed_Panel", "active": False, "children": [{"name": "RetryButton", "components": btn("Retry", "Game_Manager", "ResetLevel", "Race")}]}]},
+                {"name": "Joystick", "components": {"Joystick": {"anchor": [0.5, 0.15], "size": [400, 400],
+                                                                 "deadZone": 0.05}}},
+                {"name": "Level", "components": text([0.5, 0.97], "Level %d" % n, (400, 70), 44)},
+                *[{"name": "Gate%dLabel" % k, "components": text(gate_label_anchor[k], "0%", font=48,
+                                                               colour=(1, 0.9, 0.3, 1))}
+                  for k in (1, 2, 3)],
+                {"name": "CamHeight", "components": text([0.88, 0.86], "", (160, 60), 36)},
+                {"name": "ZoomOut", "components": button("-", "Game_Manager", "CameraZoomOut", "Race",
+                                                         [0.88, 0.8], [110, 110])},
+                {"name": "ZoomIn", "components": button("+", "Game_Manager", "CameraZoomIN", "Race",
+                                                        [0.88, 0.92], [110, 110])}]},
+            panel("LevelComplete_Panel", "Level Complete!", [0.2, 0.6, 0.35, 0.75],
+                  ("NextButton", button("Next", "Game_Manager", "NextLevel", "Race", [0.5, 0.4], [460, 160]))),
+            panel("LevelFialed_Panel", "Level Failed", [0.6, 0.15, 0.2, 0.75],
+                  ("RetryButton", button("Retry", "Game_Manager", "ResetLevel", "Race", [0.5, 0.4], [460, 160])))]},
     ]
     return {"objects": objs}
-n = int(sys.argv[1])
-params = {1: dict(agent=3.5, speed=5, nav1=8.0, walk=8), 2: dict(agent=4, speed=5.5, nav1=7.5, walk=8), 3: dict(agent=4.5, speed=6, nav1=7.0, walk=8)}[n]
-print(json.dumps(scene(params), indent=1))
+
+
+if __name__ == "__main__":
+    n = int(sys.argv[1])
+    print(json.dumps(scene(n, LEVELS[n]), indent=1))

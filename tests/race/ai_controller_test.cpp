@@ -546,6 +546,21 @@ TEST_F(SecondRival, SecondSlideDropsAPairOfHeelsInEveryWindowFrame) {
     EXPECT_EQ(last->transform().position(), Vector3(1, 0, 0)) << "the second of a pair at Drop2";
 }
 
+// Her walk toward the third slide start ends after 4.5 s as the first rival's does, so she
+// takes up her route on the third platform instead of marching on to the start.
+TEST_F(SecondRival, ThreeSlideLevelEndsTheApproachToTheThirdStartAfterFourAndAHalfSeconds) {
+    ai->ThreeSlidesLevel = true;
+    ai->SecondSlide = true;
+    ai->GateUnlocked = true;
+    w.Step(kDt);
+    EXPECT_FALSE(ai->SecondSlide);
+    EXPECT_TRUE(ai->IsInvoking("DisableGateUnlocked"));
+    for (int i = 0; i < static_cast<int>(4.4f / kDt); ++i) w.Step(kDt);
+    EXPECT_TRUE(ai->GateUnlocked);
+    for (int i = 0; i < static_cast<int>(0.2f / kDt); ++i) w.Step(kDt);
+    EXPECT_FALSE(ai->GateUnlocked);
+}
+
 TEST_F(SecondRival, ThirdSlidePlacesTheHolderAndWearsByShoesIncValue) {
     w.time.timeScale = 0;
     ai->ThirdSlide = true;
