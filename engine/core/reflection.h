@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
@@ -84,6 +85,12 @@ class TypeBuilder {
                                                                    member);
                                          }});
         return *this;
+    }
+    // A field declared on a base class of T.
+    template <class V, class B>
+    requires(std::is_base_of_v<B, T> && !std::is_same_v<B, T>) TypeBuilder& field(std::string name,
+                                                                                  V B::*member) {
+        return field(std::move(name), static_cast<V T::*>(member));
     }
     // A field read and written through accessors. Not for references: they bind after
     // the whole tree is built, and a setter would only see a temporary.
