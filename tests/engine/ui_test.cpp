@@ -79,6 +79,17 @@ TEST_F(MenuScene, ButtonRunsItsBindingsInOrder) {
     EXPECT_TRUE(errors.empty());
 }
 
+// A button closes the panel it sits on and still runs the bindings after that; another
+// opens it again.
+TEST_F(MenuScene, ButtonHidesItsOwnPanelAndTheRestOfItsBindingsRun) {
+    Get<Button>("Canvas/Panel/CloseButton").Press();
+    EXPECT_FALSE(w.Find("Canvas/Panel")->activeSelf());
+    EXPECT_THAT(Calls(), ElementsAre("GameManager.Restart", "GameManager.StartAction"));
+    Get<Button>("Canvas/OpenButton").Press();
+    EXPECT_TRUE(w.Find("Canvas/Panel")->activeSelf());
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(MenuScene, ButtonThatCannotBePressedDoesNothing) {
     Button& start = Get<Button>("Canvas/StartButton");
     Get<Button>("Canvas/LockedButton").Press();
