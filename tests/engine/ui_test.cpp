@@ -82,11 +82,13 @@ TEST_F(MenuScene, ButtonRunsItsBindingsInOrder) {
 // A button closes the panel it sits on and still runs the bindings after that; another
 // opens it again.
 TEST_F(MenuScene, ButtonHidesItsOwnPanelAndTheRestOfItsBindingsRun) {
+    GameObject* panel = w.Find("Canvas/Panel");
+    ASSERT_TRUE(panel);
     Get<Button>("Canvas/Panel/CloseButton").Press();
-    EXPECT_FALSE(w.Find("Canvas/Panel")->activeSelf());
+    EXPECT_FALSE(panel->activeSelf());
     EXPECT_THAT(Calls(), ElementsAre("GameManager.Restart", "GameManager.StartAction"));
     Get<Button>("Canvas/OpenButton").Press();
-    EXPECT_TRUE(w.Find("Canvas/Panel")->activeSelf());
+    EXPECT_TRUE(panel->activeSelf());
     EXPECT_TRUE(errors.empty());
 }
 
