@@ -1,0 +1,83 @@
+// Frame cost of a race level's game logic, headless, and the heap allocations a frame makes
+// (the "allocs/frame" counter). The shipped build's race level N is played by the race
+// autopilot from three seconds in, for ten seconds: walking, heels, the first gate and slide.
+// "with rivals" runs the whole race; "player only" switches the rivals off, so the counter
+// shows what the player's own steering, heels and slide cost.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+#include "cli/autopilot.h"
+#include "engine/engine.h"
+#include "engine/scene/asset_library.h"
+
+namespace {
+std::atomic<long> gAllocations{0};
+}  // namespace
+
+// Every allocation of this program is counted; the benchmark reads the count around its frames.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+#pragma GCC diagnostic pop
+
+using namespace hs;
+
+namespace {
+
+constexpr float kDt = 1 / 60.f;
+
+void PlayRaceFrames(benchmark::State& state, bool withRivals) {
+    World w;
+    w.services.analytics->Initialize();
+    w.SetSceneSource(AssetLibrary::Open(HS_ASSETS_DIR));
+    w.LoadSceneNow(static_cast<int>(state.range(0)));
+    if (!withRivals)
+        for (const char* rival : {"Rival1Holder", "Rival2Holder"})
+            if (GameObject* go = w.Find(rival)) go->SetActive(false);
+    std::unique_ptr<cli::Autopilot> bot;
+    for (const cli::AutopilotEntry& entry : cli::AutopilotRegistry())
+        if (!bot && entry.matches(w)) bot = entry.make(w);
+    if (!bot) {
+        state.SkipWithError("no autopilot plays this scene");
+        return;
+    }
+    auto frame = [&] {
+        bot->Frame(w);
+        w.Step(kDt);
+    };
+    for (int i = 0; i < 180; ++i) frame();
+    long frames = 0;
+    const long before = gAllocations.load();
+    for (auto _ : state) {
+        frame();
+        ++frames;
+    }
+    state.counters["allocs/frame"] =
+        static_cast<double>(gAllocations.load() - before) / static_cast<double>(frames);
+}
+
+}  // namespace
+
+static void BM_RaceFrameWithRivals(benchmark::State& state) {
+    PlayRaceFrames(state, true);
+}
+static void BM_RaceFramePlayerOnly(benchmark::State& state) {
+    PlayRaceFrames(state, false);
+}
+// Six hundred frames each, so every run measures the same stretch of the race.
+BENCHMARK(BM_RaceFrameWithRivals)->DenseRange(1, 3)->Iterations(600)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RaceFramePlayerOnly)->DenseRange(1, 3)->Iterations(600)->Unit(benchmark::kMicrosecond);
