@@ -4,7 +4,9 @@
 #include <CLI/CLI.hpp>
 #include <cmath>
 #include <iostream>
+#include <sstream>
 
+#include "cli/play.h"
 #include "cli/sim.h"
 #include "cli/tools.h"
 #include "engine/services/preferences.h"
@@ -42,6 +44,48 @@ CLI::Validator PositiveSeconds() {
         "S>0");
 }
 
+// "WIDTHxHEIGHT" in pixels.
+CLI::Validator WindowSize() {
+    return CLI::Validator(
+        [](std::string& s) -> std::string {
+            int w = 0, h = 0;
+            char x = 0, rest = 0;
+            std::istringstream in(s);
+            if ((in >> w >> x >> h) && x == 'x' && !(in >> rest) && w >= 64 && h >= 64 &&
+                w <= 16384 && h <= 16384)
+                return {};
+            return "expected WIDTHxHEIGHT in pixels (64 to 16384 each), got \"" + s + "\"";
+        },
+        "WxH");
+}
+
+// The options sim and play share: where the scenes come from, the services, the input, and
+// what the run writes.
+void AddRunOptions(CLI::App* cmd, SimOptions& o, std::string& assets, std::string& prefs) {
+    cmd->add_option("--assets", assets,
+                    "Assets folder (default: $HEELSQUAD_ASSETS, else the built-in one)");
+    cmd->add_option("--build", o.build, "Build list, relative to the assets folder")
+        ->capture_default_str();
+    cmd->add_option("--scene", o.scene,
+                    "Start at this build scene (index or name), or run one scene FILE.json");
+    cmd->add_option("--seed", o.seed, "Random seed")->capture_default_str();
+    cmd->add_option("--prefs", prefs,
+                    "Preferences file (default: " + FilePreferences::DefaultPath() + ")");
+    cmd->add_option("--analytics", o.analytics, "Append design events to FILE as JSON lines");
+    cmd->add_option("--input", o.input, "Input script (JSON list of timed actions)");
+    cmd->add_flag("--autopilot", o.autopilot, "Let a bot play");
+    cmd->add_option("--trace", o.trace, "Write the trace (JSON lines) to FILE; - for stdout");
+    cmd->add_option("--watch", o.watch, "Trace a value whenever it changes (repeatable)")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    cmd->add_option("--dump", o.dump, "Write every object with its fields to FILE at the end");
+}
+
+void FillRunOptions(SimOptions& o, const std::string& assets, const std::string& prefs) {
+    o.assets = assets.empty() ? DefaultAssetsDir() : assets;
+    o.prefs = prefs.empty() ? FilePreferences::DefaultPath() : prefs;
+}
+
 int Dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
              bool errIsTerminal) {
     CLI::App app{"heelsquad: the heels race and the squad shooter on their own engine",
@@ -53,12 +97,7 @@ int Dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     std::string simAssets, simPrefs;
     CLI::App* simCmd =
         app.add_subcommand("sim", "Play a build or one scene headless and deterministically");
-    simCmd->add_option("--assets", simAssets,
-                       "Assets folder (default: $HEELSQUAD_ASSETS, else the built-in one)");
-    simCmd->add_option("--build", sim.build, "Build list, relative to the assets folder")
-        ->capture_default_str();
-    simCmd->add_option("--scene", sim.scene,
-                       "Start at this build scene (index or name), or run one scene FILE.json");
+    AddRunOptions(simCmd, sim, simAssets, simPrefs);
     CLI::Option* frames =
         simCmd->add_option("--frames", sim.frames, "Frames to run")->check(PositiveCount());
     CLI::Option* seconds =
@@ -70,18 +109,34 @@ int Dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     simCmd->add_option("--dt", sim.dt, "Seconds per frame")
         ->capture_default_str()
         ->check(PositiveSeconds());
-    simCmd->add_option("--seed", sim.seed, "Random seed")->capture_default_str();
-    simCmd->add_option("--prefs", simPrefs,
-                       "Preferences file (default: " + FilePreferences::DefaultPath() + ")");
-    simCmd->add_option("--analytics", sim.analytics, "Append design events to FILE as JSON lines");
-    simCmd->add_option("--input", sim.input, "Input script (JSON list of timed actions)");
-    simCmd->add_flag("--autopilot", sim.autopilot, "Let a bot play");
-    simCmd->add_option("--trace", sim.trace, "Write the trace (JSON lines) to FILE; - for stdout");
-    simCmd->add_option("--watch", sim.watch, "Trace a value whenever it changes (repeatable)")
-        ->expected(1)
-        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-    simCmd->add_option("--dump", sim.dump, "Write every object with its fields to FILE at the end");
     simCmd->add_flag("--quiet", sim.quiet, "No progress bar and no summary");
+
+    // ---- play
+    PlayOptions play;
+    std::string playAssets, playPrefs, playSize;
+    CLI::App* playCmd =
+        app.add_subcommand("play", "Play a build or one scene in a window (mouse, touch, keys)");
+    AddRunOptions(playCmd, play.run, playAssets, playPrefs);
+    CLI::Option* playFrames =
+        playCmd->add_option("--frames", play.run.frames, "Stop after N frames")
+            ->check(PositiveCount());
+    CLI::Option* playDt =
+        playCmd
+            ->add_option("--dt", play.run.dt,
+                         "Fixed seconds per frame (scripted runs; default: real time)")
+            ->check(PositiveSeconds());
+    playCmd
+        ->add_option("--screenshot", play.screenshot,
+                     "Write the last frame to FILE.png (needs --frames; fixed frame time)")
+        ->needs(playFrames);
+    playCmd
+        ->add_option("--ui", play.uiLayout,
+                     "Write where each UI element was drawn in the last frame to FILE (JSON; "
+                     "needs --frames)")
+        ->needs(playFrames);
+    playCmd->add_option("--size", playSize, "Window size in pixels (default 1280x720)")
+        ->check(WindowSize());
+    playCmd->add_flag("--quiet", play.run.quiet, "No summary");
 
     // ---- check
     std::vector<std::string> checkFiles;
@@ -119,9 +174,17 @@ int Dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     }
 
     if (simCmd->parsed()) {
-        sim.assets = simAssets.empty() ? DefaultAssetsDir() : simAssets;
-        sim.prefs = simPrefs.empty() ? FilePreferences::DefaultPath() : simPrefs;
+        FillRunOptions(sim, simAssets, simPrefs);
         return RunSim(sim, out, err, errIsTerminal);
+    }
+    if (playCmd->parsed()) {
+        FillRunOptions(play.run, playAssets, playPrefs);
+        play.dtGiven = playDt->count() > 0;
+        if (!playSize.empty()) {
+            char x = 0;
+            std::istringstream(playSize) >> play.width >> x >> play.height;
+        }
+        return RunPlay(play, out, err);
     }
     if (checkCmd->parsed()) return RunCheck(checkFiles, checkAssets, out, err);
     if (prefsCmd->parsed()) {

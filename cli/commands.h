@@ -1,5 +1,5 @@
 #pragma once
-// The `heelsquad` command line: sim, check, prefs (and later play).
+// The `heelsquad` command line: sim, play, check, prefs.
 #include <ostream>
 #include <string>
 #include <vector>

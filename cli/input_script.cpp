@@ -16,7 +16,9 @@ namespace hs::cli {
 
 namespace {
 
-const char* const kActionKeys[] = {"joystick", "axis", "hold", "release", "mouse", "press", "call"};
+const char* const kActionKeys[] = {"joystick", "axis", "hold",  "release", "mouse",
+                                   "press",    "call", "click", "drag"};
+const char* const kActionList = "joystick, axis, hold, release, mouse, press, call, click, drag";
 
 std::string PointerToken(const std::string& key) {
     std::string out;
@@ -39,7 +41,7 @@ std::string JoinNames(const std::vector<std::string>& names) {
 
 class Checker {
   public:
-    explicit Checker(const std::string& label) : label_(label) {}
+    Checker(const std::string& label, bool window) : label_(label), window_(window) {}
     void Problem(const std::string& pointer, const std::string& text) {
         problems_.push_back(label_ + ": " + (pointer.empty() ? "" : pointer + ": ") + text);
     }
@@ -91,8 +93,8 @@ class Checker {
                 }
             if (!known)
                 Problem(base + "/" + PointerToken(key),
-                        "unknown key (expected at or frame and one of joystick, axis, hold, "
-                        "release, mouse, press, call)");
+                        std::string("unknown key (expected at or frame and one of ") + kActionList +
+                            ")");
         }
 
         bool hasAt = e.contains("at"), hasFrame = e.contains("frame");
@@ -119,9 +121,7 @@ class Checker {
         }
 
         if (actionKeys.empty()) {
-            Problem(
-                base,
-                "no action (expected one of joystick, axis, hold, release, mouse, press, call)");
+            Problem(base, std::string("no action (expected one of ") + kActionList + ")");
         } else if (actionKeys.size() > 1) {
             Problem(base,
                     "more than one action (" + JoinNames(actionKeys) + "): write one per entry");
@@ -178,11 +178,54 @@ class Checker {
         } else if (key == "call") {
             a.kind = ScriptAction::Kind::Call;
             CallTarget(v, ptr, a);
+        } else if (key == "click" || key == "drag") {
+            if (!window_)
+                return Problem(ptr, key +
+                                        " points at the screen and needs the window: run this "
+                                        "script with heelsquad play");
+            if (key == "click") {
+                a.kind = ScriptAction::Kind::Click;
+                Point(v, ptr, a.from);
+            } else {
+                a.kind = ScriptAction::Kind::Drag;
+                Drag(v, ptr, a);
+            }
+        }
+    }
+
+    // A point in window pixels: [x, y], both 0 or more.
+    void Point(const Json& v, const std::string& ptr, Vector2& out) {
+        if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number() ||
+            v[0].get<double>() < 0 || v[1].get<double>() < 0)
+            return Problem(ptr,
+                           "expected window pixels [x, y] (0 or more, from the top left), got " +
+                               DescribeJson(v));
+        out = Vector2(v[0].get<float>(), v[1].get<float>());
+    }
+
+    void Drag(const Json& v, const std::string& ptr, ScriptAction& a) {
+        const std::string form = "{\"from\": [x, y], \"to\": [x, y], \"seconds\": s}";
+        if (!v.is_object()) return Problem(ptr, "expected " + form + ", got " + DescribeJson(v));
+        for (auto& [key, value] : v.items())
+            if (key != "from" && key != "to" && key != "seconds")
+                Problem(ptr + "/" + PointerToken(key), "unknown key (expected from, to, seconds)");
+        for (const char* key : {"from", "to", "seconds"})
+            if (!v.contains(key)) Problem(ptr, std::string("missing ") + key + " (" + form + ")");
+        if (v.contains("from")) Point(v["from"], ptr + "/from", a.from);
+        if (v.contains("to")) Point(v["to"], ptr + "/to", a.to);
+        if (v.contains("seconds")) {
+            const Json& s = v["seconds"];
+            if (!s.is_number() || !(s.get<double>() > 0) || !std::isfinite(s.get<double>()))
+                Problem(ptr + "/seconds",
+                        "expected seconds (a number more than 0), got " + DescribeJson(s));
+            else
+                a.seconds = s.get<double>();
         }
     }
 
   private:
     std::string label_;
+    bool window_;
     std::vector<std::string> problems_;
 };
 
@@ -230,8 +273,8 @@ std::string CallOperation(World& world, const ScriptAction& a,
 ScriptError::ScriptError(std::vector<std::string> problems)
     : std::runtime_error(JoinLines(problems)), problems_(std::move(problems)) {}
 
-std::vector<ScriptAction> ParseInputScript(const Json& doc, const std::string& label) {
-    Checker check(label);
+std::vector<ScriptAction> ParseInputScript(const Json& doc, const std::string& label, bool window) {
+    Checker check(label, window);
     std::vector<ScriptAction> actions;
     if (!doc.is_array()) {
         check.Problem("", "expected a list of actions, got " + DescribeJson(doc));
@@ -242,7 +285,7 @@ std::vector<ScriptAction> ParseInputScript(const Json& doc, const std::string& l
     return actions;
 }
 
-std::vector<ScriptAction> LoadInputScript(const std::string& path) {
+std::vector<ScriptAction> LoadInputScript(const std::string& path, bool window) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw ScriptError({path + ": cannot read: " + std::strerror(errno)});
     std::stringstream text;
@@ -258,7 +301,7 @@ std::vector<ScriptAction> LoadInputScript(const std::string& path) {
             what = what.substr(close + 2);
         throw ScriptError({path + ": invalid JSON: " + what});
     }
-    return ParseInputScript(doc, path);
+    return ParseInputScript(doc, path, window);
 }
 
 void ScheduleActions(std::vector<ScriptAction>& actions, double dt) {
@@ -282,6 +325,9 @@ std::string ApplyAction(World& world, const ScriptAction& a,
             return PressButton(world, a, beforeRun);
         case ScriptAction::Kind::Call:
             return CallOperation(world, a, beforeRun);
+        case ScriptAction::Kind::Click:
+        case ScriptAction::Kind::Drag:
+            return "a pointer action needs the window (heelsquad play)";
         default:
             break;
     }

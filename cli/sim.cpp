@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -125,7 +126,9 @@ void Runner::Prepare() {
     if (!(o.dt > 0) || o.dt > maxDt)
         throw BadInput{"--dt " + std::to_string(o.dt) + ": must be more than 0 and at most " +
                        std::to_string(maxDt) + " s (longer frames would be clamped)"};
-    if (o.frames) {
+    if (o.untilClosed && o.driver) {
+        totalFrames_ = std::numeric_limits<long long>::max();
+    } else if (o.frames) {
         totalFrames_ = *o.frames;
     } else {
         double seconds = o.seconds.value_or(kDefaultSimSeconds);
@@ -144,7 +147,7 @@ void Runner::Prepare() {
         }
     }
     if (!o.input.empty()) {
-        actions_ = LoadInputScript(o.input);  // ScriptError: bad input
+        actions_ = LoadInputScript(o.input, o.driver != nullptr);  // ScriptError: bad input
         ScheduleActions(actions_, o.dt);
     }
 
@@ -169,6 +172,7 @@ void Runner::Prepare() {
         throw BadInput{"--prefs " + o.prefs + ": cannot read: " + std::strerror(errno)};
     if (!o.analytics.empty()) CheckWritable("--analytics", o.analytics);
     if (!o.dump.empty()) CheckWritable("--dump", o.dump);
+    for (const auto& [option, path] : o.outputs) CheckWritable(option, path);
     if (o.trace == "-") {
         trace_ = TraceWriter(&out_);
     } else if (!o.trace.empty()) {
@@ -176,8 +180,8 @@ void Runner::Prepare() {
         trace_ = TraceWriter(&traceUntilLoaded_);
     }
     watcher_ = std::make_unique<Watcher>(std::move(watchPaths_));
-    progress_ = std::make_unique<ProgressBar>(
-        err_, errIsTerminal_ && !o.quiet && totalFrames_ * o.dt > 2.0, totalFrames_ * o.dt);
+    const bool bar = errIsTerminal_ && !o.quiet && !o.driver && totalFrames_ * o.dt > 2.0;
+    progress_ = std::make_unique<ProgressBar>(err_, bar, bar ? totalFrames_ * o.dt : 0.0);
 }
 
 void Runner::Hook() {
@@ -193,6 +197,7 @@ void Runner::Hook() {
         Report("frame " + std::to_string(frame_) + " " + LogLevelName(level) + ": " +
                OneLine(text));
     });
+    if (o_.driver) o_.driver->Attach(w);  // the window's services (haptics) before the hooks
 
     if (!o_.prefs.empty()) s.prefs = std::make_shared<FilePreferences>(o_.prefs, s.log);
     s.prefs->onSet = [this](const std::string& key, int value) {
@@ -228,12 +233,21 @@ void Runner::Loop() {
     }
     watcher_->Sample(w, Clock(), trace_);
 
+    FrameDriver* driver = o_.driver;
+    const float maxDt = w.time.maximumDeltaTime;
     size_t next = 0;
     for (long long k = 1; k <= totalFrames_; ++k) {
         frame_ = k;
+        if (driver && !driver->BeginFrame(w)) break;  // the player closed the window
         for (; next < actions_.size() && actions_[next].frame <= k; ++next) {
             const ScriptAction& a = actions_[next];
-            std::string problem = ApplyAction(w, a, [&] { trace_.Call(Clock(), a.written); });
+            std::string problem;
+            if (a.IsPointer() && driver) {
+                trace_.Call(Clock(), a.written);
+                problem = driver->Pointer(w, a);
+            } else {
+                problem = ApplyAction(w, a, [&] { trace_.Call(Clock(), a.written); });
+            }
             if (!problem.empty()) {
                 trace_.Error(Clock(), problem);
                 ++errors_;
@@ -242,11 +256,17 @@ void Runner::Loop() {
         }
         actionsDone_ = next;
         if (autopilot_) autopilot_->Frame(w);
-        // Each frame gets the dt that brings the world's unscaled clock to k * dt, so float
-        // rounding never piles up over a long run and `at` times land where expected.
-        double target = static_cast<double>(k) * o_.dt;
-        w.Step(static_cast<float>(target - w.time.realD));
+        if (driver && o_.realTime) {
+            // A frame covers the real time since the last one, clamped as the world clamps it.
+            w.Step(std::min(static_cast<float>(driver->FrameSeconds()), maxDt));
+        } else {
+            // Each frame gets the dt that brings the world's unscaled clock to k * dt, so float
+            // rounding never piles up over a long run and `at` times land where expected.
+            double target = static_cast<double>(k) * o_.dt;
+            w.Step(static_cast<float>(target - w.time.realD));
+        }
         watcher_->Sample(w, Clock(), trace_);
+        if (driver) driver->EndFrame(w, k == totalFrames_);
         progress_->Update(w.time.realD);
     }
 }
@@ -294,12 +314,20 @@ void Runner::PrintSummary(std::ostream& s, double wallSeconds) const {
     text << "speed:     " << wallSeconds << " s wall, ";
     text.precision(speed >= 100 ? 0 : 1);
     text << speed << "x real time\n";
+    if (o_.driver) o_.driver->Summary(text);
     s << text.str();
 }
 
 int Runner::Run() {
     try {
         Prepare();
+        if (o_.driver) {
+            std::string why;
+            if (!o_.driver->Open(&why)) {
+                Report(why);
+                return kExitNoWindow;
+            }
+        }
         Hook();
         auto wallStart = std::chrono::steady_clock::now();
         Loop();
@@ -307,12 +335,14 @@ int Runner::Run() {
             std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
         progress_->Clear();
         bool written = Finish();
+        if (o_.driver && !o_.driver->Succeeded()) written = false;
         // Quitting keeps what the game stored, as the app does when it closes. An untouched
         // store is left alone (a damaged file stays as it was, for a person to look at).
         if (world_->services.prefs->All() != prefsAtStart_) world_->services.prefs->Save();
         trace_.Flush();
         if (!o_.quiet) PrintSummary(o_.trace == "-" ? err_ : out_, wall);
         world_.reset();  // the last lines: whatever the objects say as they are destroyed
+        if (o_.driver) o_.driver->Detach();
         if (traceFile_ && !traceFile_->flush()) {
             Report("error: --trace " + o_.trace + ": write failed");
             written = false;
@@ -329,7 +359,8 @@ int Runner::Run() {
         Report(e.what());
         return 2;
     } catch (const std::exception& e) {
-        Report("heelsquad sim: frame " + std::to_string(frame_) + ": stopped: " + e.what());
+        Report(std::string(o_.driver ? "heelsquad play" : "heelsquad sim") + ": frame " +
+               std::to_string(frame_) + ": stopped: " + e.what());
         return 1;
     }
 }

@@ -24,6 +24,7 @@ HS_COMPONENT(UIElement) {
     t.field("anchor", &UIElement::anchor);
     t.field("position", &UIElement::position);
     t.field("size", &UIElement::size);
+    t.field("follow", &UIElement::follow);
 }
 
 }  // namespace hs

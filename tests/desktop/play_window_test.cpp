@@ -1,0 +1,639 @@
+// `heelsquad play` end to end: the real binary in a real window on a virtual X display of the
+// test's own (Xvfb with Mesa's software OpenGL), observed through its screenshot, its UI layout
+// file, its trace and its summary.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stb/stb_image.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <set>
+#include <thread>
+
+#include "tests/cli/cli_test_support.h"
+
+using namespace cli_test;
+using hs::Json;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string FindProgram(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        const std::string candidate = dirs.substr(start, end - start) + "/" + name;
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+        start = end + 1;
+    }
+    return {};
+}
+
+// An X server for this test process only: Xvfb chooses a free display number itself and
+// writes it to a pipe, so parallel test processes never share or race for one.
+class VirtualDisplay {
+  public:
+    static VirtualDisplay& Get() {
+        static VirtualDisplay display;
+        return display;
+    }
+    ~VirtualDisplay() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    bool ready() const { return !name_.empty(); }
+    const std::string& name() const { return name_; }
+    const std::string& problem() const { return problem_; }
+
+  private:
+    VirtualDisplay() {
+        const std::string xvfb = FindProgram("Xvfb");
+        if (xvfb.empty()) {
+            problem_ = "Xvfb is not installed (scripts/install-deps installs it)";
+            return;
+        }
+        int fds[2];
+        if (::pipe(fds) != 0) {
+            problem_ = "no pipe for Xvfb";
+            return;
+        }
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);  // no display left behind by a killed test
+            ::close(fds[0]);
+            int quiet = ::open("/dev/null", O_WRONLY);
+            ::dup2(quiet, STDOUT_FILENO);
+            ::dup2(quiet, STDERR_FILENO);
+            const std::string fd = std::to_string(fds[1]);
+            ::execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x720x24",
+                    "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline &&
+               number.find('\n') == std::string::npos) {
+            if (::poll(&p, 1, 200) <= 0) continue;
+            char buffer[32];
+            ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+            if (n <= 0) break;
+            number.append(buffer, static_cast<size_t>(n));
+        }
+        ::close(fds[0]);
+        if (number.empty() || number.find('\n') == std::string::npos) {
+            problem_ = "Xvfb did not start";
+            return;
+        }
+        name_ = ":" + number.substr(0, number.find('\n'));
+    }
+
+    pid_t pid_ = -1;
+    std::string name_, problem_;
+};
+
+struct ProgramRun {
+    int code = -1;
+    std::string out, err;
+};
+
+// The built `heelsquad` running with `args`; `display` empty: no display at all.
+class Program {
+  public:
+    Program(const std::vector<std::string>& args, const std::string& display, const TempDir& dir) {
+        static int counter = 0;
+        const std::string tag = std::to_string(counter++);
+        outPath_ = dir.Path("stdout" + tag);
+        errPath_ = dir.Path("stderr" + tag);
+        pid_ = ::fork();
+        if (pid_ != 0) return;
+        ::unsetenv("WAYLAND_DISPLAY");
+        ::unsetenv("SDL_VIDEODRIVER");
+        // In a sanitizer build the window system and the GL driver keep a few blocks to the end
+        // (SDL's D-Bus connection, Mesa's driver state) in libraries unloaded by then, which
+        // the leak report cannot name or suppress; every other check stays on.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        const std::string options =
+            std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0";
+        ::setenv("ASAN_OPTIONS", options.c_str(), 1);
+        ::signal(SIGINT, SIG_DFL);  // the window turns these into a clean quit
+        ::signal(SIGTERM, SIG_DFL);
+        if (display.empty())
+            ::unsetenv("DISPLAY");
+        else
+            ::setenv("DISPLAY", display.c_str(), 1);
+        int out = ::open(outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = ::open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(out, STDOUT_FILENO);
+        ::dup2(err, STDERR_FILENO);
+        std::vector<std::string> all = {HS_BIN_DIR "/heelsquad"};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ~Program() {
+        if (pid_ <= 0) return;  // a test that gave up early: do not leave the game running
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+
+    void Signal(int sig) const { ::kill(pid_, sig); }
+
+    ProgramRun Wait(int seconds = 180) {
+        ProgramRun r;
+        int status = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (::waitpid(pid_, &status, WNOHANG) != pid_) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ::kill(pid_, SIGKILL);
+                ::waitpid(pid_, &status, 0);
+                r.err = "heelsquad did not finish in time\n";
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        pid_ = -1;
+        if (WIFEXITED(status)) r.code = WEXITSTATUS(status);
+        r.out = ReadFile(outPath_);
+        r.err += ReadFile(errPath_);
+        return r;
+    }
+
+  private:
+    pid_t pid_ = -1;
+    std::string outPath_, errPath_;
+};
+
+ProgramRun RunProgram(const std::vector<std::string>& args, const std::string& display,
+                      const TempDir& dir) {
+    return Program(args, display, dir).Wait();
+}
+
+#define REQUIRE_DISPLAY()                                                                    \
+    do {                                                                                     \
+        if (!VirtualDisplay::Get().ready()) GTEST_SKIP() << VirtualDisplay::Get().problem(); \
+    } while (0)
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgba;
+    const unsigned char* At(int x, int y) const {
+        return rgba.data() +
+               (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+    }
+};
+
+Picture LoadPng(const std::string& path) {
+    Picture p;
+    int channels = 0;
+    unsigned char* data = stbi_load(path.c_str(), &p.width, &p.height, &channels, 4);
+    if (!data) return p;
+    p.rgba.assign(data, data + static_cast<size_t>(p.width) * static_cast<size_t>(p.height) * 4);
+    stbi_image_free(data);
+    return p;
+}
+
+Json ReadJson(const std::string& path) {
+    return Json::parse(ReadFile(path));
+}
+
+// A lit surface keeps its colour's proportions: compare the channels relative to the largest.
+bool SameHue(const unsigned char* px, const Json& colour, double tolerance) {
+    const double r = colour[0], g = colour[1], b = colour[2];
+    const double top = std::max({r, g, b}), ptop = std::max({px[0], px[1], px[2]});
+    if (top <= 0 || ptop < 50) return false;
+    return std::abs(px[0] / ptop - r / top) < tolerance &&
+           std::abs(px[1] / ptop - g / top) < tolerance &&
+           std::abs(px[2] / ptop - b / top) < tolerance;
+}
+
+// Text is drawn flat: its solid pixels have the label's colour itself.
+bool Exactly(const unsigned char* px, const Json& colour) {
+    for (int i = 0; i < 3; ++i)
+        if (std::abs(px[i] - colour[i].get<double>() * 255) > 40) return false;
+    return true;
+}
+
+const Json* Element(const Json& ui, const std::string& path) {
+    for (const Json& e : ui["elements"])
+        if (e["path"] == path) return &e;
+    return nullptr;
+}
+
+const Json* ObjectIn(const Json& dump, const std::string& path) {
+    for (const Json& o : dump["objects"])
+        if (o["path"] == path) return &o;
+    return nullptr;
+}
+
+const Json* ComponentOf(const Json& object, const std::string& type) {
+    for (const Json& c : object["components"])
+        if (c["type"] == type) return &c;
+    return nullptr;
+}
+
+// The frames at which a watched value changed, with the values.
+std::vector<std::pair<long long, Json>> Changes(const std::vector<Json>& trace,
+                                                const std::string& path) {
+    std::vector<std::pair<long long, Json>> out;
+    for (const Json& l : trace)
+        if (l["type"] == "watch" && l["path"] == path) out.emplace_back(l["frame"], l["value"]);
+    return out;
+}
+
+Json ValueAt(const std::vector<std::pair<long long, Json>>& changes, long long frame) {
+    Json v;
+    for (const auto& [f, value] : changes)
+        if (f <= frame) v = value;
+    return v;
+}
+
+std::pair<double, double> Centre(const Json& element) {
+    const Json& r = element["rect"];
+    return {(r[0].get<double>() + r[2].get<double>()) / 2,
+            (r[1].get<double>() + r[3].get<double>()) / 2};
+}
+
+long long FrameOfCall(const std::vector<Json>& trace, const std::string& key) {
+    for (const Json& l : trace)
+        if (l["type"] == "call" && l["action"].contains(key)) return l["frame"];
+    return -1;
+}
+
+}  // namespace
+
+TEST(PlayWindow, WithoutADisplayItSaysSoInOneLine) {
+    TempDir dir;
+    ProgramRun r = RunProgram({"play", "--scene", "1", "--prefs", dir.Path("prefs.json")}, "", dir);
+    EXPECT_EQ(r.code, 3) << r.err;
+    EXPECT_EQ(r.err,
+              "heelsquad play: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set)\n");
+    EXPECT_FALSE(fs::exists(dir.Path("prefs.json")));  // nothing ran, nothing stored
+}
+
+TEST(PlayWindow, PointerActionsAreCheckedBeforeAnyWindowOpens) {
+    TempDir dir;
+    struct Case {
+        const char* command;
+        const char* script;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"sim", R"([{"at": 1, "click": [10, 20]}])",
+         "/0/click: click points at the screen and needs the window: run this script with "
+         "heelsquad play"},
+        {"play", R"([{"at": 1, "click": [10]}])",
+         "/0/click: expected window pixels [x, y] (0 or more, from the top left), got a list"},
+        {"play", R"([{"at": 1, "drag": {"from": [1, 2], "to": [3, 4]}}])",
+         "/0/drag: missing seconds"},
+        {"play", R"([{"at": 1, "drag": {"from": [1, 2], "to": [3, -4], "seconds": 0}}])",
+         "/0/drag/to: expected window pixels"},
+        {"play", R"([{"at": 1, "drag": {"from": [1, 2], "to": [3, 4], "seconds": 0}}])",
+         "/0/drag/seconds: expected seconds (a number more than 0), got 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        const std::string script = dir.Path("script.json");
+        WriteFile(script, c.script);
+        // No display at all: a play run that got as far as the window would say so instead.
+        ProgramRun r = RunProgram({c.command, "--scene", "1", "--frames", "5", "--input", script,
+                                   "--prefs", dir.Path("prefs.json")},
+                                  "", dir);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_NE(r.err.find(script + ": " + c.problem), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("display"), std::string::npos) << r.err;
+    }
+}
+
+TEST(PlayWindow, RaceLevelShowsThePlayerInHerColourAfterTheStart) {
+    REQUIRE_DISPLAY();
+    TempDir dir;
+    const std::string script = dir.Path("start.json");
+    WriteFile(script, R"([{"at": 0.5, "press": "Canvas/StartButton"}])");
+    // From the boot scene, so the analytics start as they do for a player.
+    ProgramRun r = RunProgram({"play", "--prefs", dir.Path("prefs.json"), "--frames", "150",
+                               "--input", script, "--screenshot", dir.Path("shot.png"), "--dump",
+                               dir.Path("dump.json"), "--trace", dir.Path("trace.jsonl")},
+                              VirtualDisplay::Get().name(), dir);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("frame time: "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("screenshot: " + dir.Path("shot.png") + " (1280x720)"), std::string::npos)
+        << r.out;
+    const std::vector<Json> trace = ReadJsonLines(dir.Path("trace.jsonl"));
+    bool level1 = false, started = false;
+    for (const Json& l : trace) {
+        level1 |= l["type"] == "scene" && l["index"] == 1 && l["name"] == "race_1";
+        started |= l["type"] == "event" && l["id"] == "Gameplay:Level:1:Start";
+    }
+    EXPECT_TRUE(level1);
+    EXPECT_TRUE(started);
+
+    Json playerColour;
+    const Json dump = ReadJson(dir.Path("dump.json"));
+    for (const Json& o : dump["objects"])
+        if (const Json* renderer = ComponentOf(o, "MeshRenderer"))
+            for (const Json& m : (*renderer)["fields"]["materials"])
+                if (m["name"] == "Player") playerColour = m["color"];
+    ASSERT_TRUE(playerColour.is_array()) << "no \"Player\" material in the level";
+
+    const Picture shot = LoadPng(dir.Path("shot.png"));
+    ASSERT_EQ(shot.width, 1280);
+    ASSERT_EQ(shot.height, 720);
+    std::set<int> colours;
+    int player = 0;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x) {
+            const unsigned char* px = shot.At(x, y);
+            colours.insert((px[0] >> 3) << 10 | (px[1] >> 3) << 5 | (px[2] >> 3));
+            const bool central = std::abs(x - shot.width / 2) < shot.width * 0.15 &&
+                                 std::abs(y - shot.height / 2) < shot.height * 0.3;
+            if (central && SameHue(px, playerColour, 0.06)) ++player;
+        }
+    EXPECT_GT(colours.size(), 50u) << "the picture is nearly blank";
+    EXPECT_GE(player, 80) << "the player's colour is not near the centre of the picture";
+}
+
+TEST(PlayWindow, ClickOnStartStartsTheRaceAndAJoystickDragWalks) {
+    REQUIRE_DISPLAY();
+    TempDir dir;
+    const std::string display = VirtualDisplay::Get().name();
+    auto args = [&](std::vector<std::string> extra) {
+        std::vector<std::string> a = {"play", "--scene", "1", "--prefs", dir.Path("prefs.json")};
+        a.insert(a.end(), extra.begin(), extra.end());
+        return a;
+    };
+    // Where the start button and the joystick are drawn, as a script author finds out.
+    ProgramRun where =
+        RunProgram(args({"--frames", "1", "--ui", dir.Path("ui.json")}), display, dir);
+    ASSERT_EQ(where.code, 0) << where.err;
+    const Json ui = ReadJson(dir.Path("ui.json"));
+    const Json* start = Element(ui, "Canvas/StartButton");
+    const Json* stick = Element(ui, "Canvas/InPlay/Joystick");
+    ASSERT_TRUE(start && stick) << ui.dump();
+    const auto [sx, sy] = Centre(*start);
+    const auto [jx, jy] = Centre(*stick);
+    const double radius =
+        ((*stick)["rect"][3].get<double>() - (*stick)["rect"][1].get<double>()) / 2;
+
+    const Json script = {
+        {{"at", 0.3}, {"click", {sx, sy}}},
+        {{"at", 1.0},
+         {"drag", {{"from", {jx, jy}}, {"to", {jx, jy - 2 * radius}}, {"seconds", 1.0}}}},
+    };
+    WriteFile(dir.Path("script.json"), script.dump());
+    ProgramRun r = RunProgram(args({"--frames", "150", "--input", dir.Path("script.json"),
+                                    "--watch", "GameManager.gameStarted", "--watch",
+                                    "Player:position", "--trace", dir.Path("trace.jsonl")}),
+                              display, dir);
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::vector<Json> trace = ReadJsonLines(dir.Path("trace.jsonl"));
+    const auto started = Changes(trace, "GameManager.gameStarted");
+    const auto position = Changes(trace, "Player:position");
+    const long long click = FrameOfCall(trace, "click"), drag = FrameOfCall(trace, "drag");
+    ASSERT_EQ(click, 19);  // at 0.3 s with 1/60 s frames
+    EXPECT_EQ(ValueAt(started, click - 1), false);
+    EXPECT_EQ(ValueAt(started, click), true);  // pressed before that frame ran
+
+    const Json before = ValueAt(position, drag);
+    EXPECT_EQ(ValueAt(position, click - 1), before) << "the player moved before the drag";
+    const Json after = ValueAt(position, 150);
+    const double dx = after[0].get<double>() - before[0].get<double>();
+    const double dz = after[2].get<double>() - before[2].get<double>();
+    EXPECT_GT(dz, 3.0) << after.dump();  // up on the joystick is forward in the world
+    EXPECT_LT(std::abs(dx), 0.2 * dz) << after.dump();
+}
+
+// Which presses steer and which press buttons, on a small scene: a walker steered by the
+// joystick, a button that raises the orbit camera's view point, and a panel.
+TEST(PlayWindow, PressesOnTheUiNeverSteerAndButtonsFireOnReleaseOverThem) {
+    REQUIRE_DISPLAY();
+    TempDir dir;
+    const std::string scene = HS_TEST_DATA "/desktop/pointer_routing.json";
+    const std::string display = VirtualDisplay::Get().name();
+    ProgramRun where = RunProgram({"play", "--scene", scene, "--prefs", dir.Path("prefs.json"),
+                                   "--frames", "1", "--ui", dir.Path("ui.json")},
+                                  display, dir);
+    ASSERT_EQ(where.code, 0) << where.err;
+    const Json ui = ReadJson(dir.Path("ui.json"));
+    const Json *button = Element(ui, "Canvas/Raise"), *panel = Element(ui, "Canvas/Panel");
+    ASSERT_TRUE(button && panel) << ui.dump();
+    const auto [bx, by] = Centre(*button);
+    const auto [px, py] = Centre(*panel);
+    const double height = ui["height"];
+    ASSERT_GT(by, height * 2 / 3);  // both lie where a press on the scene would steer
+    ASSERT_GT(py, height * 2 / 3);
+
+    const Json script = {
+        // Down and up again on the button (moving within it): pressed once.
+        {{"at", 0.2}, {"drag", {{"from", {bx, by + 10}}, {"to", {bx, by - 10}}, {"seconds", 0.3}}}},
+        // Down on the button, up beside it: not pressed.
+        {{"at", 0.7}, {"drag", {{"from", {bx, by}}, {"to", {bx - 200, by}}, {"seconds", 0.3}}}},
+        // On the panel, and across the top of the screen: nothing.
+        {{"at", 1.2}, {"drag", {{"from", {px, py}}, {"to", {px, py - 150}}, {"seconds", 0.3}}}},
+        {{"at", 1.7}, {"drag", {{"from", {640, 100}}, {"to", {640, 20}}, {"seconds", 0.3}}}},
+        // Anywhere else in the lower third: a joystick under the finger; up walks forward.
+        {{"at", 2.2},
+         {"drag", {{"from", {150, height - 40}}, {"to", {150, height - 140}}, {"seconds", 0.5}}}},
+        {{"at", 3.0}, {"click", {bx, by}}},
+    };
+    WriteFile(dir.Path("script.json"), script.dump());
+    ProgramRun r = RunProgram(
+        {"play", "--scene", scene, "--prefs", dir.Path("prefs.json"), "--frames", "200", "--input",
+         dir.Path("script.json"), "--watch", "Walker:position", "--watch",
+         "Main Camera:ARPGCameraController.targetHeight", "--trace", dir.Path("trace.jsonl")},
+        display, dir);
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::vector<Json> trace = ReadJsonLines(dir.Path("trace.jsonl"));
+
+    // Frames: a drag at `at` starts before frame at * 60 + 1 and lets go 0.3 s later.
+    const auto raised = Changes(trace, "Main Camera:ARPGCameraController.targetHeight");
+    ASSERT_EQ(raised.size(), 3u) << trace.size();
+    EXPECT_EQ(raised[1].first, 31);   // released over the button at 0.5 s
+    EXPECT_EQ(raised[2].first, 181);  // the click at 3.0 s
+    EXPECT_EQ(raised[2].second.get<double>() - raised[0].second.get<double>(), 2);
+
+    const auto position = Changes(trace, "Walker:position");
+    const Json still = ValueAt(position, 0);
+    EXPECT_EQ(ValueAt(position, 132), still)
+        << "a press on the UI or the top of the screen steered";
+    const Json walked = ValueAt(position, 200);
+    EXPECT_GT(walked[2].get<double>() - still[2].get<double>(), 1.0) << walked.dump();
+    EXPECT_LT(std::abs(walked[0].get<double>() - still[0].get<double>()), 0.1) << walked.dump();
+}
+
+TEST(PlayWindow, GateLabelShowsTheHeelOnceTaken) {
+    REQUIRE_DISPLAY();
+    TempDir dir;
+    // The first heel of the race autopilot, found headless: the same run in the window takes
+    // it on the same frame.
+    Result sim = RunCli({"sim", "--scene", "1", "--autopilot", "--seconds", "20", "--quiet",
+                         "--prefs", dir.Path("sim_prefs.json"), "--watch", "Game_Manager.GateValue",
+                         "--trace", dir.Path("sim.jsonl")});
+    ASSERT_EQ(sim.code, 0) << sim.err;
+    long long heel = -1;
+    int value = 0;
+    const auto changes = Changes(ReadJsonLines(dir.Path("sim.jsonl")), "Game_Manager.GateValue");
+    for (const auto& [frame, v] : changes)
+        if (heel < 0 && v.is_number() && v.get<int>() > 0) {
+            heel = frame;
+            value = v.get<int>();
+        }
+    ASSERT_GT(heel, 2) << "the autopilot took no heel in 20 s";
+
+    struct Frame {
+        Picture shot;
+        Json ui, dump;
+    };
+    auto play = [&](long long frames, const std::string& name) {
+        ProgramRun r = RunProgram(
+            {"play", "--scene", "1", "--autopilot", "--prefs", dir.Path(name + "_prefs.json"),
+             "--frames", std::to_string(frames), "--screenshot", dir.Path(name + ".png"), "--ui",
+             dir.Path(name + ".json"), "--dump", dir.Path(name + "_dump.json")},
+            VirtualDisplay::Get().name(), dir);
+        EXPECT_EQ(r.code, 0) << r.err;
+        return Frame{LoadPng(dir.Path(name + ".png")), ReadJson(dir.Path(name + ".json")),
+                     ReadJson(dir.Path(name + "_dump.json"))};
+    };
+    // Just before the heel, and once the camera has settled a little (the label stands over
+    // the gate, which the start framing may not show), before the next heel.
+    long long later = heel + 60;
+    for (const auto& [frame, v] : changes)
+        if (frame > heel && frame - 1 < later) later = frame - 1;
+    const Frame before = play(heel - 1, "before"), after = play(later, "after");
+
+    // The label the race writes the first gate's percentage to, and how it is drawn.
+    const Json* race = nullptr;
+    for (const Json& o : after.dump["objects"])
+        if (ComponentOf(o, "Game_Manager")) race = &o;
+    ASSERT_TRUE(race);
+    const std::string labelPath = (*ComponentOf(*race, "Game_Manager"))["fields"]["GatePercent"];
+    const Json* labelObject = ObjectIn(after.dump, labelPath);
+    ASSERT_TRUE(labelObject);
+    const Json colour = (*ComponentOf(*labelObject, "Text"))["fields"]["color"];
+
+    const Json* is = Element(after.ui, labelPath);
+    ASSERT_TRUE(is) << labelPath << " is not drawn " << later - heel << " frames after the heel";
+    EXPECT_EQ((*is)["text"], std::to_string(value) + "%");
+    if (const Json* was = Element(before.ui, labelPath)) {
+        EXPECT_NE((*was)["text"], (*is)["text"]);
+    }
+    // The text is in the picture, inside the label's box.
+    const Json& r = (*is)["rect"];
+    int drawn = 0;
+    for (int y = std::max(0, static_cast<int>(r[1].get<double>()));
+         y < std::min(after.shot.height, static_cast<int>(r[3].get<double>())); ++y)
+        for (int x = std::max(0, static_cast<int>(r[0].get<double>()));
+             x < std::min(after.shot.width, static_cast<int>(r[2].get<double>())); ++x)
+            drawn += Exactly(after.shot.At(x, y), colour);
+    EXPECT_GE(drawn, 20) << "the label's text is not in the picture";
+}
+
+// Labels that follow scene objects are drawn where the main camera shows the object, offset by
+// their position, and left out while the object is behind the camera.
+TEST(PlayWindow, FollowingLabelsSitOverTheirObjects) {
+    REQUIRE_DISPLAY();
+    TempDir dir;
+    const std::string scene = HS_TEST_DATA "/desktop/follow_labels.json";
+    Result headless = RunCli({"sim", "--scene", scene, "--frames", "1", "--quiet", "--prefs",
+                              dir.Path("sim_prefs.json"), "--dump", dir.Path("dump.json")});
+    ASSERT_EQ(headless.code, 0) << headless.err;
+    const Json dump = ReadJson(dir.Path("dump.json"));
+    const Json* label = ObjectIn(dump, "Canvas/OverAhead");
+    ASSERT_TRUE(label);
+    EXPECT_EQ((*ComponentOf(*label, "Text"))["fields"]["follow"], "Ahead");
+
+    ProgramRun r =
+        RunProgram({"play", "--scene", scene, "--prefs", dir.Path("prefs.json"), "--frames", "2",
+                    "--ui", dir.Path("ui.json"), "--screenshot", dir.Path("shot.png")},
+                   VirtualDisplay::Get().name(), dir);
+    ASSERT_EQ(r.code, 0) << r.err;
+    const Json ui = ReadJson(dir.Path("ui.json"));
+    // 1280 x 720: the 1080 x 1920 reference frame is drawn at 0.375 window pixels per pixel.
+    struct Case {
+        const char* path;
+        double x, y;  // expected centre
+    };
+    const Case cases[] = {
+        {"Canvas/OverAhead", 640, 360 - 100 * 0.375},  // straight ahead, 100 reference px up
+        // 5 to the right at 10 ahead, 60 degree vertical view at 16:9.
+        {"Canvas/OverRight", 640 + 640 * 0.5 / (std::tan(M_PI / 6) * 1280.0 / 720.0), 360},
+        {"Canvas/Anchored", 640, 720 * 0.1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const Json* e = Element(ui, c.path);
+        ASSERT_TRUE(e);
+        const Json& rect = (*e)["rect"];
+        EXPECT_NEAR((rect[0].get<double>() + rect[2].get<double>()) / 2, c.x, 0.5);
+        EXPECT_NEAR((rect[1].get<double>() + rect[3].get<double>()) / 2, c.y, 0.5);
+        EXPECT_EQ((*e)["follows"], std::string(c.path) != "Canvas/Anchored");
+    }
+    EXPECT_FALSE(Element(ui, "Canvas/OverBehind"));
+
+    const Picture shot = LoadPng(dir.Path("shot.png"));
+    const Json& rect = (*Element(ui, "Canvas/OverAhead"))["rect"];
+    const Json yellow = {1, 0.9, 0.3};
+    int inside = 0, outside = 0;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x)
+            if (Exactly(shot.At(x, y), yellow))
+                (x >= rect[0].get<double>() && x <= rect[2].get<double>() &&
+                         y >= rect[1].get<double>() && y <= rect[3].get<double>()
+                     ? inside
+                     : outside)++;
+    EXPECT_GE(inside, 40);
+    EXPECT_EQ(outside, 0);
+}
+
+// Ctrl+C in the terminal (or TERM from the desktop) ends play like closing the window: the
+// frame finishes, the summary is printed, the trace is complete and the stored progress stays
+// whole.
+TEST(PlayWindow, InterruptQuitsBetweenFrames) {
+    REQUIRE_DISPLAY();
+    TempDir dir;
+    const std::string prefs = R"({"LevelNumber": 1, "Sound_Allowed": 0})";
+    WriteFile(dir.Path("prefs.json"), prefs);
+    Program game({"play", "--prefs", dir.Path("prefs.json"), "--trace", dir.Path("trace.jsonl"),
+                  "--analytics", dir.Path("events.jsonl")},
+                 VirtualDisplay::Get().name(), dir);
+    // Wait until the boot scene has handed over to the stored level (each event is written
+    // out as it is sent).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    bool playing = false;
+    while (!playing && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        playing =
+            ReadFile(dir.Path("events.jsonl")).find("Gameplay:Level:1:Start") != std::string::npos;
+    }
+    ASSERT_TRUE(playing);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    game.Signal(SIGTERM);
+    ProgramRun r = game.Wait(30);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("scenes:    0 boot -> 1 race_1"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("frame time: "), std::string::npos) << r.out;
+    EXPECT_EQ(ReadFile(dir.Path("prefs.json")), prefs);  // the game stored nothing new
+    // Every line of the trace is whole (each one parses) and the last one is finished.
+    const std::vector<Json> trace = ReadJsonLines(dir.Path("trace.jsonl"));
+    ASSERT_FALSE(trace.empty());
+    EXPECT_EQ(ReadFile(dir.Path("trace.jsonl")).back(), '\n');
+}
