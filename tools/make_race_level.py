@@ -24,6 +24,9 @@ Z_FIRST = 15.0
 PLATFORM_LENGTH = 45.0
 STAGE_PLATFORM_LENGTH = 25.0
 GAP = 30.0                  # slide length along the course
+# The follow camera: close enough behind the player on a phone screen to see her heels.
+CAMERA_FRAMING = {"DistanceMin": 16, "DistanceMax": 20}
+CAMERA_HEIGHT = 3
 TALL = 10.0                 # height of the triggers a racer on tall heels must still touch
 # The second rival's holder sits here; her third slide puts it here again every frame.
 RIVAL2_HOLDER = [-258.51, -1.88, 17.71]
@@ -272,6 +275,7 @@ def scene(n, p):
         point("Rival1StageSpot", [X_PLAYER + 6, top(last) + 0.2, z_stage]),
         point("Rival2StageSpot", [X_PLAYER - 6, top(last) + 0.2, z_stage]),
         point("HeelsHeap", [X_RIVAL1, top(1), z_start(1) + 3]),
+        *[point("Gate%dLabelSpot" % k, [X_PLAYER, top(k) + 4.5, z_end(k, last)]) for k in range(1, slides + 1)],
     ]
     assert zs < z_stage
 
@@ -373,7 +377,15 @@ def scene(n, p):
                 "children": [{"name": "Title", "components": text([0.5, 0.62], title, (900, 160), 96)},
                              {"name": btn[0], "components": btn[1]}]}
 
-    gate_label_anchor = {1: [0.3, 0.93], 2: [0.5, 0.93], 3: [0.7, 0.93]}
+    def gate_label(k):
+        """The gate's percentage, drawn over the gate; a course without gate k hides it."""
+        label = text([0.3 + 0.2 * (k - 1), 0.93], "0%", font=56, colour=(1, 0.9, 0.3, 1))
+        obj = {"name": "Gate%dLabel" % k, "components": label}
+        if k <= slides:
+            label["Text"]["follow"] = "Course/Gate%dLabelSpot" % k
+        else:
+            obj["active"] = False
+        return obj
     # Her pivot is at her feet: her agent holds it on the ground plus the lift of her heels.
     player = {"name": "Player", "tag": "Player", "position": [X_PLAYER, top(1), z_start(1) + 3],
               "components": {
@@ -395,11 +407,19 @@ def scene(n, p):
                   {"name": "Dancing", "type": "bool"}]}}, **looks("Player", COLOURS["player"], "Capsule")),
                   "children": [shoe("Shoe1", -0.2, -0.95), shoe("Shoe2", 0.2, -0.95)]}]}
 
+    # The start button starts the race and then hides itself.
+    start_button = {"name": "StartButton", "components": dict(
+        button("Start", "GameManager", "StartAction", "GameManager", [0.5, 0.3], [460, 160]),
+        ActiveToggle={})}
+    start_button["components"]["Button"]["onClick"].append(
+        {"target": "Canvas/StartButton", "component": "ActiveToggle", "operation": "Hide"})
+
     objs = [
         {"name": "Directional Light", "rotation": [50, -30, 0],
          "components": {"Light": {"color": [1, 0.96, 0.84], "intensity": 1}}},
         {"name": "Race", "components": {"Game_Manager": gm}},
-        {"name": "GameManager", "components": {"GameManager": {"spawnAllowed": False}, "AppConstants": {}}},
+        {"name": "GameManager", "components": {"GameManager": {"spawnAllowed": False},
+                                                "AppConstants": CAMERA_FRAMING}},
         player,
         rival(1, X_RIVAL1, COLOURS["rival1"], RIVAL1_PER_PLATFORM, r1_starts, r1_ends, rival1_gates,
               rival1_doors, {"ShoesIncValue": 0.01}),
@@ -407,17 +427,14 @@ def scene(n, p):
               rival2_doors, rival2_extra),
         {"name": "Course", "children": course},
         {"name": "Main Camera", "tag": "MainCamera",
-         "components": {"Camera": {}, "ARPGCameraController": {"target": "Player", "targetHeight": 15}}},
+         "components": {"Camera": {}, "ARPGCameraController": {"target": "Player", "targetHeight": CAMERA_HEIGHT}}},
         {"name": "Canvas", "components": {"Canvas": {}}, "children": [
-            {"name": "StartButton", "components": button("Start", "GameManager", "StartAction", "GameManager",
-                                                         [0.5, 0.3], [460, 160])},
+            start_button,
             {"name": "InPlay", "children": [
                 {"name": "Joystick", "components": {"Joystick": {"anchor": [0.5, 0.15], "size": [400, 400],
                                                                  "deadZone": 0.05}}},
                 {"name": "Level", "components": text([0.5, 0.97], "Level %d" % n, (400, 70), 44)},
-                *[{"name": "Gate%dLabel" % k, "components": text(gate_label_anchor[k], "0%", font=48,
-                                                               colour=(1, 0.9, 0.3, 1))}
-                  for k in (1, 2, 3)],
+                *[gate_label(k) for k in (1, 2, 3)],
                 {"name": "CamHeight", "components": text([0.88, 0.86], "", (160, 60), 36)},
                 {"name": "ZoomOut", "components": button("-", "Game_Manager", "CameraZoomOut", "Race",
                                                          [0.88, 0.8], [110, 110])},
