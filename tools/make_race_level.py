@@ -37,6 +37,10 @@ RIVAL2_HOLDER = [-258.51, -1.88, 17.71]
 RIVAL1_PER_PLATFORM = 15
 RIVAL2_PER_PLATFORM = 12
 YELLOWS_PER_PLATFORM = 13
+# How a rival's heel is drawn: (block height over y-scale, starting y-scale). Each heel lifts
+# her body 0.1; the first rival's heels grow 0.01, the second's 0.0025.
+RIVAL1_HEELS = (10, 0.02)
+RIVAL2_HEELS = (40, 0.005)
 
 LEVELS = {
     # rival walking speeds, straight-line (slide) speed, the player's first gate, slides
@@ -304,11 +308,15 @@ def scene(n, p):
         # on this course's triggers would be needed otherwise.
         gm["GateNumber"] = 2
 
-    def shoe(name, x, y):
-        return {"name": name, "position": [x, y, 0.05], "scale": [0.16, 0.1, 0.3],
-                "components": looks("Shoe", COLOURS["shoe"])}
+    def shoe(name, x, y, stretch, height):
+        """A heel whose y-scale the race grows and wears. Its visible block hangs from the shoe's
+        origin and is `stretch` times its y-scale tall: with `stretch` = body lift per heel over
+        heel growth per heel, the block reaches from under the lifted body to the ground."""
+        return {"name": name, "position": [x, y, 0.05], "scale": [0.16, height, 0.3],
+                "children": [{"name": "Heel", "position": [0, -stretch / 2, 0], "scale": [1, stretch, 1],
+                              "components": looks("Shoe", COLOURS["shoe"])}]}
 
-    def rival(index, lane_x, colour, per_platform, starts, ends, gates, doors_, extra):
+    def rival(index, lane_x, colour, per_platform, starts, ends, gates, doors_, extra, heels):
         name = "Rival%d" % index
         holder = name + "Holder"
         stage_spot = "Course/%sStageSpot" % name
@@ -348,7 +356,7 @@ def scene(n, p):
                     ("AI_Controller" if index == 1 else "Ai_Controller2"): fields},
                 "children": [{"name": "Body", "position": [0, 1.1, 0], "scale": [0.9, 0.9, 0.9],
                               "components": looks(name, colour, "Capsule")},
-                             shoe("Shoe1", -0.2, 0.05), shoe("Shoe2", 0.2, 0.05)]}
+                             shoe("Shoe1", -0.2, 0.2, *heels), shoe("Shoe2", 0.2, 0.2, *heels)]}
         if index == 2:
             # Her holder sits at its fixed spot; her own place is the offset from it.
             world = body["position"]
@@ -405,7 +413,8 @@ def scene(n, p):
               "children": [{"name": "Model", "position": [0, 1, 0], "components": dict({"Animator": {"parameters": [
                   {"name": "Speed", "type": "float"}, {"name": "Falling", "type": "bool"},
                   {"name": "Dancing", "type": "bool"}]}}, **looks("Player", COLOURS["player"], "Capsule")),
-                  "children": [shoe("Shoe1", -0.2, -0.95), shoe("Shoe2", 0.2, -0.95)]}]}
+                  # 0.15 of lift per heel over 0.05 of heel: the block is 3 times the heel's scale.
+                  "children": [shoe("Shoe1", -0.2, -0.7, 3, 0.1), shoe("Shoe2", 0.2, -0.7, 3, 0.1)]}]}
 
     # The start button starts the race and then hides itself.
     start_button = {"name": "StartButton", "components": dict(
@@ -422,9 +431,9 @@ def scene(n, p):
                                                 "AppConstants": CAMERA_FRAMING}},
         player,
         rival(1, X_RIVAL1, COLOURS["rival1"], RIVAL1_PER_PLATFORM, r1_starts, r1_ends, rival1_gates,
-              rival1_doors, {"ShoesIncValue": 0.01}),
+              rival1_doors, {"ShoesIncValue": 0.01}, RIVAL1_HEELS),
         rival(2, X_RIVAL2, COLOURS["rival2"], RIVAL2_PER_PLATFORM, r2_starts, r2_ends, rival2_gates,
-              rival2_doors, rival2_extra),
+              rival2_doors, rival2_extra, RIVAL2_HEELS),
         {"name": "Course", "children": course},
         {"name": "Main Camera", "tag": "MainCamera",
          "components": {"Camera": {}, "ARPGCameraController": {"target": "Player", "targetHeight": CAMERA_HEIGHT}}},
