@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include <memory>
 #include <set>
 #include <thread>
+#include <tuple>
 
 #include "tests/cli/cli_test_support.h"
 
@@ -279,6 +281,58 @@ long long FrameOfCall(const std::vector<Json>& trace, const std::string& key) {
     return -1;
 }
 
+// The world position of the object at `path` in a scene file whose objects on that path carry
+// no rotation or scale (the race course's groups and points).
+std::pair<double, double> GroundPosition(const Json& scene, const std::string& path) {
+    const Json* list = &scene["objects"];
+    double x = 0, z = 0;
+    size_t start = 0;
+    while (start < path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        const std::string name = path.substr(start, end - start);
+        const Json* found = nullptr;
+        for (const Json& o : *list)
+            if (o["name"] == name) found = &o;
+        if (!found) return {NAN, NAN};
+        if (found->contains("position")) {
+            x += (*found)["position"][0].get<double>();
+            z += (*found)["position"][2].get<double>();
+        }
+        list = found->contains("children") ? &(*found)["children"] : nullptr;
+        if (!list && end < path.size()) return {NAN, NAN};
+        start = end + 1;
+    }
+    return {x, z};
+}
+
+// How a player with only a mouse plays race level 1, worked out from the level file: she drags
+// the joystick toward her nearest heel until her gate opens, into the gate, lets the slide carry
+// her, does the same on the second platform, then crosses the finish line and waits for the
+// level-complete panel. She walks 8 units a second; a drag steers for its whole length.
+struct MousePlan {
+    Json script = Json::array();
+    long long frame = 0;  // the frame after the last step
+    std::pair<double, double> here;
+    double jx, jy;
+
+    void Steer(std::pair<double, double> to, int extraFrames = 0) {
+        const double dx = to.first - here.first, dz = to.second - here.second;
+        const double d = std::hypot(dx, dz);
+        if (d < 1e-6) return;
+        const double step = 8.0 / 60;
+        const long long n = static_cast<long long>(std::ceil(d / step)) + extraFrames;
+        const double reach = 400;  // far past the joystick's rim: full speed from the first frame
+        script.push_back({{"frame", frame + 1},
+                          {"drag",
+                           {{"from", {jx, jy}},
+                            {"to", {jx + dx / d * reach, jy - dz / d * reach}},
+                            {"seconds", static_cast<double>(n + 1) / 60}}}});
+        frame += n + 1;
+        here = {here.first + dx / d * step * static_cast<double>(n),
+                here.second + dz / d * step * static_cast<double>(n)};
+    }
+};
 }  // namespace
 
 TEST(PlayWindow, WithoutADisplayItSaysSoInOneLine) {
@@ -636,4 +690,77 @@ TEST(PlayWindow, InterruptQuitsBetweenFrames) {
     const std::vector<Json> trace = ReadJsonLines(dir.Path("trace.jsonl"));
     ASSERT_FALSE(trace.empty());
     EXPECT_EQ(ReadFile(dir.Path("trace.jsonl")).back(), '\n');
+}
+
+// The promise to a new player: race level 1 can be played to the end with the mouse
+// alone, and the level-complete panel's button opens level 2.
+TEST(PlayWindow, AMouseAloneWinsRaceLevelOneAndItsNextButtonOpensLevelTwo) {
+    REQUIRE_DISPLAY();
+    TempDir dir;
+    const std::string display = VirtualDisplay::Get().name();
+    const std::vector<std::string> base = {"play", "--scene", "1", "--prefs",
+                                           dir.Path("prefs.json")};
+    auto args = [&](std::vector<std::string> extra) {
+        std::vector<std::string> a = base;
+        a.insert(a.end(), extra.begin(), extra.end());
+        return a;
+    };
+    ProgramRun where =
+        RunProgram(args({"--frames", "1", "--ui", dir.Path("ui.json")}), display, dir);
+    ASSERT_EQ(where.code, 0) << where.err;
+    const Json ui = ReadJson(dir.Path("ui.json"));
+    const Json* start = Element(ui, "Canvas/StartButton");
+    const Json* stick = Element(ui, "Canvas/InPlay/Joystick");
+    ASSERT_TRUE(start && stick) << ui.dump();
+    const auto [sx, sy] = Centre(*start);
+
+    const Json level = ReadJson(std::string(HS_ASSETS_DIR) + "/scenes/race_1.json");
+    MousePlan plan;
+    std::tie(plan.jx, plan.jy) = Centre(*stick);
+    plan.here = GroundPosition(level, "Player");
+    plan.script.push_back({{"frame", 19}, {"click", {sx, sy}}});
+    plan.frame = 19;
+    int firstGate = 0;
+    for (const Json& o : level["objects"])
+        if (o["name"] == "Player")
+            firstGate = o["components"]["Shoes_Controller"]["HeelsToCollect"].get<int>() + 1;
+    const char* slideEnds[] = {"Course/SlidePoints/Slide1End", "Course/SlidePoints/Slide2End"};
+    for (int platform = 1; platform <= 2; ++platform) {
+        std::vector<std::pair<double, double>> heels;
+        for (int i = 1; i <= 13; ++i)
+            heels.push_back(GroundPosition(level, "Course/Platform" + std::to_string(platform) +
+                                                      "Pickups/Heel" + std::to_string(i)));
+        for (int taken = 0; taken < (platform == 1 ? firstGate : 13); ++taken) {
+            auto nearest = std::min_element(heels.begin(), heels.end(), [&](auto& a, auto& b) {
+                return std::hypot(a.first - plan.here.first, a.second - plan.here.second) <
+                       std::hypot(b.first - plan.here.first, b.second - plan.here.second);
+            });
+            plan.Steer(*nearest);
+            heels.erase(nearest);
+        }
+        plan.Steer(GroundPosition(level, "Course/Gate" + std::to_string(platform) + "Trigger"), 6);
+        plan.frame += 150;  // the slide carries her down
+        plan.here = GroundPosition(level, slideEnds[platform - 1]);
+    }
+    auto finish = GroundPosition(level, "Course/FinalTrigger");
+    plan.Steer({finish.first, finish.second + 1}, 6);
+    plan.frame += 6 * 60;  // onto the stage, four seconds of dancing, then the panel
+    // The panel's button sits where the scene anchors it: at 0.4 of the height, centred.
+    const double height = ui["height"].get<double>();
+    plan.script.push_back({{"frame", plan.frame}, {"click", {sx, height * (1 - 0.4)}}});
+    WriteFile(dir.Path("mouse.json"), plan.script.dump());
+
+    ProgramRun r = RunProgram(
+        args({"--frames", std::to_string(plan.frame + 5), "--input", dir.Path("mouse.json"),
+              "--watch", "Canvas/LevelComplete_Panel:active", "--watch",
+              "Canvas/LevelFialed_Panel:active", "--trace", dir.Path("trace.jsonl")}),
+        display, dir);
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::vector<Json> trace = ReadJsonLines(dir.Path("trace.jsonl"));
+    EXPECT_EQ(ValueAt(Changes(trace, "Canvas/LevelComplete_Panel:active"), plan.frame - 1), true);
+    EXPECT_EQ(ValueAt(Changes(trace, "Canvas/LevelFialed_Panel:active"), plan.frame - 1), false);
+    std::vector<std::string> scenes;
+    for (const Json& l : trace)
+        if (l["type"] == "scene") scenes.push_back(l["name"]);
+    EXPECT_EQ(scenes, (std::vector<std::string>{"race_1", "race_2"}));
 }
