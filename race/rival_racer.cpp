@@ -306,28 +306,26 @@ void RivalRacer::ThirdSlideAI() {
     if (ShoesWearing() && rival::WearWindow(movementTime2, kSlideWindows) > 0) Wear(ShoesIncValue);
 }
 
-// One frame's step; the gate approach walks the rest while GateUnlocked stays set.
-void RivalRacer::StepTowardSecondSlide(int index) {
+// One frame's step toward slide start `index`; the gate approach walks the rest while
+// GateUnlocked stays set. Close enough, the slide (`slide`) takes over at once.
+void RivalRacer::StepTowardSlideStart(int index, bool& slide) {
     Transform& me = transform();
     GameObject* slideStart = At(StartSlide_AI, index);
     rival::StepToward(me, slideStart, Speed * time().deltaTime);
     if (slideStart && rival::DistanceTo(me, slideStart) < kSlideStartReach) {
         GateUnlocked = false;
-        SecondSlide = true;
+        slide = true;
         StartSlide = false;
     }
 }
 
+void RivalRacer::StepTowardSecondSlide(int index) {
+    StepTowardSlideStart(index, SecondSlide);
+}
+
 void RivalRacer::MoveTowardsThirdSlide() {
     StartSlideAI_Index = 2;
-    Transform& me = transform();
-    GameObject* slideStart = At(StartSlide_AI, 2);
-    rival::StepToward(me, slideStart, Speed * time().deltaTime);
-    if (slideStart && rival::DistanceTo(me, slideStart) < kSlideStartReach) {
-        GateUnlocked = false;
-        ThirdSlide = true;
-        StartSlide = false;
-    }
+    StepTowardSlideStart(2, ThirdSlide);
 }
 
 // The first racer to finish decides the run: a rival who gets here first loses it for the

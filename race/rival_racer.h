@@ -135,7 +135,7 @@ class RivalRacer : public Component {
     virtual void SecondSlideWear() = 0;  // the second slide's steps, heels not flat
     virtual void ThirdSlideFrame() {}    // after the third slide's ramp rises
 
-    // One frame's step toward slide start `index`; the gate approach walks the rest.
+    // One frame's step toward slide start `index` of the second slide.
     void StepTowardSecondSlide(int index);
     // One wear step: both shoes lower by `shoeStep`, the body by 0.1.
     void Wear(float shoeStep);
@@ -144,6 +144,7 @@ class RivalRacer : public Component {
     bool ShoesWearing() const;  // her heels are not flat yet
 
   private:
+    void StepTowardSlideStart(int index, bool& slide);
     void UnlockFirstGate();
     void UnlockSecondGate();
     void UnlockThirdGate();

@@ -281,6 +281,34 @@ long long FrameOfCall(const std::vector<Json>& trace, const std::string& key) {
     return -1;
 }
 
+// Where race level 1 draws its start button and joystick, as a script author finds out: from
+// the UI layout of the level's first frame in the window.
+struct RaceLevelLayout {
+    Json ui;
+    double startX = 0, startY = 0, stickX = 0, stickY = 0, stickRadius = 0;
+};
+
+RaceLevelLayout LayoutOfRaceLevel1(const std::vector<std::string>& play, const std::string& display,
+                                   const TempDir& dir) {
+    RaceLevelLayout layout;
+    std::vector<std::string> args = play;
+    for (const char* a : {"--frames", "1", "--ui"}) args.push_back(a);
+    args.push_back(dir.Path("ui.json"));
+    ProgramRun where = RunProgram(args, display, dir);
+    EXPECT_EQ(where.code, 0) << where.err;
+    if (where.code != 0) return layout;
+    layout.ui = ReadJson(dir.Path("ui.json"));
+    const Json* start = Element(layout.ui, "Canvas/StartButton");
+    const Json* stick = Element(layout.ui, "Canvas/InPlay/Joystick");
+    EXPECT_TRUE(start && stick) << layout.ui.dump();
+    if (!start || !stick) return layout;
+    std::tie(layout.startX, layout.startY) = Centre(*start);
+    std::tie(layout.stickX, layout.stickY) = Centre(*stick);
+    layout.stickRadius =
+        ((*stick)["rect"][3].get<double>() - (*stick)["rect"][1].get<double>()) / 2;
+    return layout;
+}
+
 // The world position of the object at `path` in a scene file whose objects on that path carry
 // no rotation or scale (the race course's groups and points).
 std::pair<double, double> GroundPosition(const Json& scene, const std::string& path) {
@@ -435,18 +463,10 @@ TEST(PlayWindow, ClickOnStartStartsTheRaceAndAJoystickDragWalks) {
         a.insert(a.end(), extra.begin(), extra.end());
         return a;
     };
-    // Where the start button and the joystick are drawn, as a script author finds out.
-    ProgramRun where =
-        RunProgram(args({"--frames", "1", "--ui", dir.Path("ui.json")}), display, dir);
-    ASSERT_EQ(where.code, 0) << where.err;
-    const Json ui = ReadJson(dir.Path("ui.json"));
-    const Json* start = Element(ui, "Canvas/StartButton");
-    const Json* stick = Element(ui, "Canvas/InPlay/Joystick");
-    ASSERT_TRUE(start && stick) << ui.dump();
-    const auto [sx, sy] = Centre(*start);
-    const auto [jx, jy] = Centre(*stick);
-    const double radius =
-        ((*stick)["rect"][3].get<double>() - (*stick)["rect"][1].get<double>()) / 2;
+    const RaceLevelLayout layout = LayoutOfRaceLevel1(args({}), display, dir);
+    ASSERT_FALSE(HasFailure());
+    const double sx = layout.startX, sy = layout.startY;
+    const double jx = layout.stickX, jy = layout.stickY, radius = layout.stickRadius;
 
     const Json script = {
         {{"at", 0.3}, {"click", {sx, sy}}},
@@ -705,18 +725,15 @@ TEST(PlayWindow, AMouseAloneWinsRaceLevelOneAndItsNextButtonOpensLevelTwo) {
         a.insert(a.end(), extra.begin(), extra.end());
         return a;
     };
-    ProgramRun where =
-        RunProgram(args({"--frames", "1", "--ui", dir.Path("ui.json")}), display, dir);
-    ASSERT_EQ(where.code, 0) << where.err;
-    const Json ui = ReadJson(dir.Path("ui.json"));
-    const Json* start = Element(ui, "Canvas/StartButton");
-    const Json* stick = Element(ui, "Canvas/InPlay/Joystick");
-    ASSERT_TRUE(start && stick) << ui.dump();
-    const auto [sx, sy] = Centre(*start);
+    const RaceLevelLayout layout = LayoutOfRaceLevel1(base, display, dir);
+    ASSERT_FALSE(HasFailure());
+    const Json& ui = layout.ui;
+    const double sx = layout.startX, sy = layout.startY;
 
     const Json level = ReadJson(std::string(HS_ASSETS_DIR) + "/scenes/race_1.json");
     MousePlan plan;
-    std::tie(plan.jx, plan.jy) = Centre(*stick);
+    plan.jx = layout.stickX;
+    plan.jy = layout.stickY;
     plan.here = GroundPosition(level, "Player");
     plan.script.push_back({{"frame", 19}, {"click", {sx, sy}}});
     plan.frame = 19;

@@ -12,6 +12,7 @@
 #include "engine/engine.h"
 #include "engine/render/render.h"
 #include "engine/scene/asset_library.h"
+#include "tests/engine/scene_test_support.h"
 
 using namespace hs;
 using ::testing::ElementsAre;
@@ -234,18 +235,8 @@ TEST(RenderLoad, BadValuesNameTheFileAndField) {
         {"bad_named_color.json",
          "/objects/0/components/MeshRenderer/materials/0/colors/_EmissionColor: expected"},
     };
-    for (const Case& c : cases) {
-        World w;
-        w.SetSceneSource(
-            AssetLibrary::SingleScene(std::string(HS_TEST_DATA) + "/render", Fixture(c.file)));
-        try {
-            w.LoadSceneNow(0);
-            ADD_FAILURE() << c.file << " loaded";
-        } catch (const SceneError& e) {
-            EXPECT_THAT(e.what(), HasSubstr(c.file));
-            EXPECT_THAT(e.what(), HasSubstr(c.message));
-        }
-    }
+    for (const Case& c : cases)
+        scene_test::ExpectLoadFails(std::string(HS_TEST_DATA) + "/render", c.file, c.message);
 }
 
 TEST(RenderTrail, LaysPointsAsItsObjectMovesAndDropsThemAfterItsTime) {

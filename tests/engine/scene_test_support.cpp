@@ -1,5 +1,8 @@
 #include "tests/engine/scene_test_support.h"
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <algorithm>
 
 namespace scene_test {
@@ -7,6 +10,22 @@ namespace scene_test {
 std::vector<std::string>& Events() {
     static std::vector<std::string> events;
     return events;
+}
+
+size_t ExpectLoadFails(const std::string& dir, const std::string& file,
+                       const std::string& message) {
+    World w;
+    w.SetSceneSource(AssetLibrary::SingleScene(dir, dir + "/" + file));
+    try {
+        w.LoadSceneNow(0);
+        ADD_FAILURE() << file << " loaded";
+    } catch (const SceneError& e) {
+        EXPECT_THAT(e.what(), ::testing::HasSubstr(file));
+        EXPECT_THAT(e.what(), ::testing::HasSubstr(message));
+    }
+    size_t live = 0;
+    for (const auto& o : w.objects()) live += o != nullptr;
+    return live;
 }
 
 int IndexOf(const std::string& e) {

@@ -57,6 +57,10 @@ inline std::string AssetsDir() {
     return DataDir() + "/assets";
 }
 
+// Loads `dir`/`file` alone into a fresh world and expects the load to fail with an error that
+// names the file and contains `message`. Returns how many objects the failed load left behind.
+size_t ExpectLoadFails(const std::string& dir, const std::string& file, const std::string& message);
+
 // Index of the first event equal to `e`, or -1.
 int IndexOf(const std::string& e);
 

@@ -9,6 +9,7 @@
 #include "engine/engine.h"
 #include "engine/scene/asset_library.h"
 #include "engine/ui/ui.h"
+#include "tests/engine/scene_test_support.h"
 
 using namespace hs;
 using ::testing::ElementsAre;
@@ -206,19 +207,8 @@ TEST(UILoad, BadValuesNameTheFileAndField) {
          "/objects/0/components/Text/alignment: expected text alignment (one of center, left, "
          "right), got \"centre\""},
     };
-    for (const Case& c : cases) {
-        World w;
-        w.SetSceneSource(
-            AssetLibrary::SingleScene(std::string(HS_TEST_DATA) + "/ui", Fixture(c.file)));
-        try {
-            w.LoadSceneNow(0);
-            ADD_FAILURE() << c.file << " loaded";
-        } catch (const SceneError& e) {
-            EXPECT_THAT(e.what(), HasSubstr(c.file));
-            EXPECT_THAT(e.what(), HasSubstr(c.message));
-        }
-        size_t live = 0;
-        for (const auto& o : w.objects()) live += o != nullptr;
-        EXPECT_EQ(live, 0u) << c.file << ": nothing half-loaded";
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(scene_test::ExpectLoadFails(std::string(HS_TEST_DATA) + "/ui", c.file, c.message),
+                  0u)
+            << c.file << ": nothing half-loaded";
 }
