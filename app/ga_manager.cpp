@@ -15,8 +15,16 @@ GAManager* GAManager::Instance() {
     return _instance.get();
 }
 
+// A scene run without the boot scene's start-up services cannot report: the event is dropped,
+// with a warning, as the only thing wrong is how the run was started.
 void GAManager::NewDesignEvent(const std::string& message) {
-    world().services.analytics->NewDesignEvent(message);
+    IAnalytics& analytics = *world().services.analytics;
+    if (!analytics.IsInitialized()) {
+        world().log().Warning("Analytics: design event \"" + message +
+                              "\" dropped: the service is not initialized");
+        return;
+    }
+    analytics.NewDesignEvent(message);
 }
 
 std::string LevelEventId(int levelNumber, LevelEvent event) {

@@ -11,7 +11,8 @@ class GAManager : public Component {
   public:
     // The wrapper of the current world, made on first use.
     static GAManager* Instance();
-    // Sends `message` unchanged as the id of one design event, with no value.
+    // Sends `message` unchanged as the id of one design event, with no value; before the
+    // service has started, drops it with a warning.
     void NewDesignEvent(const std::string& message);
 
   private:

@@ -5,34 +5,12 @@
 // shows what the player's own steering, heels and slide cost.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 
+#include "bench/alloc_counter.h"
 #include "cli/autopilot.h"
 #include "engine/engine.h"
 #include "engine/scene/asset_library.h"
-
-namespace {
-std::atomic<long> gAllocations{0};
-}  // namespace
-
-// Every allocation of this program is counted; the benchmark reads the count around its frames.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
 
 using namespace hs;
 
@@ -61,13 +39,13 @@ void PlayRaceFrames(benchmark::State& state, bool withRivals) {
     };
     for (int i = 0; i < 180; ++i) frame();
     long frames = 0;
-    const long before = gAllocations.load();
+    const long before = bench::AllocationCount();
     for (auto _ : state) {
         frame();
         ++frames;
     }
     state.counters["allocs/frame"] =
-        static_cast<double>(gAllocations.load() - before) / static_cast<double>(frames);
+        static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(frames);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "cli/navbake.h"
 #include "cli/play.h"
 #include "cli/sim.h"
 #include "cli/tools.h"
@@ -91,6 +92,10 @@ int Dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     CLI::App app{"heelsquad: the heels race and the squad shooter on their own engine",
                  "heelsquad"};
     app.require_subcommand(1);
+    app.set_help_all_flag("--help-all", "Print this help message with every command's options");
+    app.footer(
+        "Each command lists its own options: heelsquad COMMAND --help (for example heelsquad sim "
+        "--help); heelsquad --help-all lists them all.");
 
     // ---- sim
     SimOptions sim;
@@ -137,15 +142,31 @@ int Dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     playCmd->add_option("--size", playSize, "Window size in pixels (default 1280x720)")
         ->check(WindowSize());
     playCmd->add_flag("--quiet", play.run.quiet, "No summary");
+    playCmd->add_flag("--dev-victory-key", play.devVictoryKey,
+                      "Developer option: holding the right mouse button wins a shooter match");
 
     // ---- check
     std::vector<std::string> checkFiles;
     std::string checkAssets;
     CLI::App* checkCmd = app.add_subcommand("check", "Validate scene and template files");
-    checkCmd->add_option("FILE", checkFiles, "Scene or template files")->required();
+    checkCmd
+        ->add_option("FILE", checkFiles,
+                     "Scene, template or build-list files, or folders (every .json file under "
+                     "them)")
+        ->required();
     checkCmd->add_option(
         "--assets", checkAssets,
         "Assets folder (default: the folder above the file's scenes/ or templates/)");
+
+    // ---- navbake
+    std::vector<std::string> navbakeFiles;
+    std::string navbakeAssets;
+    bool navbakeForce = false;
+    CLI::App* navbakeCmd = app.add_subcommand(
+        "navbake", "Bake the navigation mesh of scene files and store it beside each one");
+    navbakeCmd->add_option("FILE", navbakeFiles, "Scene files (default: every scene of the assets)");
+    navbakeCmd->add_option("--assets", navbakeAssets, "Assets folder (default: as for check)");
+    navbakeCmd->add_flag("--force", navbakeForce, "Bake even when the stored mesh is up to date");
 
     // ---- prefs
     PrefsCommand prefs;
@@ -163,6 +184,8 @@ int Dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     CLI::App* del = prefsCmd->add_subcommand("delete", "Remove KEY")->fallthrough();
     del->add_option("KEY", prefs.key)->required();
     prefsCmd->add_subcommand("list", "Print every KEY=VALUE, sorted")->fallthrough();
+    CLI::App* reset = prefsCmd->add_subcommand("reset", "Remove every key: the game starts afresh")
+                          ->fallthrough();
 
     // CLI11 takes the arguments back to front.
     std::vector<std::string> reversed(args.rbegin(), args.rend());
@@ -180,6 +203,7 @@ int Dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     if (playCmd->parsed()) {
         FillRunOptions(play.run, playAssets, playPrefs);
         play.dtGiven = playDt->count() > 0;
+        play.buildGiven = playCmd->get_option("--build")->count() > 0;
         if (!playSize.empty()) {
             char x = 0;
             std::istringstream(playSize) >> play.width >> x >> play.height;
@@ -187,12 +211,15 @@ int Dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
         return RunPlay(play, out, err);
     }
     if (checkCmd->parsed()) return RunCheck(checkFiles, checkAssets, out, err);
+    if (navbakeCmd->parsed())
+        return RunNavBake(navbakeFiles, navbakeAssets, navbakeForce, out, err);
     if (prefsCmd->parsed()) {
         prefs.path = prefsPath.empty() ? FilePreferences::DefaultPath() : prefsPath;
-        prefs.op = get->parsed()   ? PrefsCommand::Op::Get
-                   : set->parsed() ? PrefsCommand::Op::Set
-                   : del->parsed() ? PrefsCommand::Op::Delete
-                                   : PrefsCommand::Op::List;
+        prefs.op = get->parsed()     ? PrefsCommand::Op::Get
+                   : set->parsed()   ? PrefsCommand::Op::Set
+                   : del->parsed()   ? PrefsCommand::Op::Delete
+                   : reset->parsed() ? PrefsCommand::Op::Reset
+                                     : PrefsCommand::Op::List;
         return RunPrefs(prefs, out, err);
     }
     return 2;

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iomanip>
 #include <sstream>
@@ -10,6 +11,7 @@
 #include "cli/input_script.h"
 #include "desktop/game_window.h"
 #include "desktop/png_file.h"
+#include "shooter/player_soldier.h"
 
 namespace hs::cli {
 
@@ -118,6 +120,13 @@ int RunPlay(PlayOptions o, std::ostream& out, std::ostream& err) {
     WindowDriver driver(window, o, err);
 
     SimOptions& run = o.run;
+    // A scene named without a build is one of the race's (the default build's) scenes; an
+    // assets folder of a level designer's own without a title screen plays its build.json.
+    if (!o.buildGiven && run.scene.empty() &&
+        std::filesystem::exists(std::filesystem::path(run.assets) / kTitleBuild))
+        run.build = kTitleBuild;
+    // Off unless asked for: on a desktop the right mouse button would hand anyone a win.
+    PlayerSoldier::VictoryShortcut = o.devVictoryKey;
     run.driver = &driver;
     run.realTime = !(o.dtGiven || run.frames || !run.input.empty() || !o.screenshot.empty());
     run.untilClosed = !run.frames;

@@ -6,6 +6,9 @@
 // last one (vsync paced) and the game runs until the player quits. With any of them frames
 // have the fixed length --dt (1/60 s by default), so a scripted run plays the same way every
 // time; --frames N stops after N frames, and --screenshot FILE.png then writes the last one.
+//
+// Without --build and --scene the run opens on the title screen (title.json in the assets
+// folder, when there is one), where the player picks the heels race or the squad shooter.
 #include <ostream>
 #include <string>
 
@@ -13,9 +16,15 @@
 
 namespace hs::cli {
 
+// The title screen's build list, in the assets folder.
+inline constexpr const char* kTitleBuild = "title.json";
+
 struct PlayOptions {
-    SimOptions run;          // what the runner does; driver, realTime, untilClosed are set here
-    bool dtGiven = false;    // --dt was on the command line
+    SimOptions run;           // what the runner does; driver, realTime, untilClosed are set here
+    bool dtGiven = false;     // --dt was on the command line
+    bool buildGiven = false;  // --build was on the command line: no title screen
+    // The developer's victory key: holding the right mouse button wins the shooter match.
+    bool devVictoryKey = false;
     std::string screenshot;  // PNG of the last frame; needs run.frames
     std::string uiLayout;    // where the last frame's UI elements were drawn (JSON)
     int width = 1280, height = 720;

@@ -13,8 +13,10 @@
 #include <memory>
 #include <sstream>
 
+#include "app/startup_services.h"
 #include "cli/autopilot.h"
 #include "cli/input_script.h"
+#include "cli/match_outcome.h"
 #include "cli/progress.h"
 #include "cli/trace.h"
 #include "cli/watch.h"
@@ -61,6 +63,29 @@ void CheckWritable(const std::string& option, const std::string& path) {
         throw BadInput{option + " " + path + ": cannot write: " + std::strerror(errno)};
 }
 
+// Whether scene 0 of the build is a boot scene that starts the platform services, that is,
+// carries StartupServices on one of its objects.
+bool BootStartsServices(const AssetLibrary& library) {
+    std::ifstream in(fs::path(library.root()) / library.SceneFile(0));
+    const Json doc = Json::parse(in, nullptr, /*allow_exceptions=*/false);
+    std::vector<const Json*> objects;
+    if (doc.is_object() && doc.contains("objects")) objects.push_back(&doc["objects"]);
+    while (!objects.empty()) {
+        const Json& list = *objects.back();
+        objects.pop_back();
+        if (!list.is_array()) continue;
+        for (const Json& object : list) {
+            if (!object.is_object()) continue;
+            if (auto c = object.find("components");
+                c != object.end() && c->is_object() && c->contains("StartupServices"))
+                return true;
+            if (auto children = object.find("children"); children != object.end())
+                objects.push_back(&*children);
+        }
+    }
+    return false;
+}
+
 std::unique_ptr<std::ofstream> OpenOutput(const std::string& option, const std::string& path) {
     auto f =
         std::make_unique<std::ofstream>(path, std::ios::out | std::ios::binary | std::ios::trunc);
@@ -95,6 +120,7 @@ class Runner {
     std::vector<ScriptAction> actions_;
     std::shared_ptr<AssetLibrary> library_;
     int startIndex_ = 0;
+    bool startServices_ = false;  // the run skips a boot scene that would start the services
     std::unique_ptr<std::ofstream> traceFile_;
     std::ostringstream traceUntilLoaded_;  // lines written before the first scene has loaded
     TraceWriter trace_;
@@ -108,6 +134,7 @@ class Runner {
     int events_ = 0, warnings_ = 0, errors_ = 0;
     size_t actionsDone_ = 0;  // input actions whose frame came (run or failed)
     std::unique_ptr<Autopilot> autopilot_;
+    MatchOutcome match_;  // the shooter's end panels
     std::map<std::string, int> prefsAtStart_;
 
     // Last: the world goes first, while everything its hooks reach still exists.
@@ -166,6 +193,7 @@ void Runner::Prepare() {
                                ")"};
             }
         }
+        startServices_ = startIndex_ > 0 && BootStartsServices(*library_);
     }
 
     if (!o.prefs.empty() && fs::exists(o.prefs) && !std::ifstream(o.prefs))
@@ -225,6 +253,8 @@ void Runner::Hook() {
 
 void Runner::Loop() {
     World& w = *world_;
+    // Started past the boot scene, the run starts the services as the boot scene would have.
+    if (startServices_) w.CreateGameObject("StartupServices")->AddComponent<StartupServices>();
     w.LoadSceneNow(startIndex_);  // SceneError: bad input
     if (!o_.trace.empty() && o_.trace != "-") {
         traceFile_ = OpenOutput("--trace", o_.trace);
@@ -232,6 +262,7 @@ void Runner::Loop() {
         trace_ = TraceWriter(traceFile_.get());
     }
     watcher_->Sample(w, Clock(), trace_);
+    match_.Sample(w, Clock(), trace_);
 
     FrameDriver* driver = o_.driver;
     const float maxDt = w.time.maximumDeltaTime;
@@ -266,6 +297,7 @@ void Runner::Loop() {
             w.Step(static_cast<float>(target - w.time.realD));
         }
         watcher_->Sample(w, Clock(), trace_);
+        if (match_.Sample(w, Clock(), trace_)) outcome_ = match_.last();
         if (driver) driver->EndFrame(w, k == totalFrames_);
         progress_->Update(w.time.realD);
     }

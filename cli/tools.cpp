@@ -1,5 +1,6 @@
 #include "cli/tools.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "cli/navbake.h"
 #include "engine/scene/asset_library.h"
 #include "engine/services/preferences.h"
 
@@ -29,19 +31,65 @@ std::string AssetsDirOf(const std::string& file) {
     return DefaultAssetsDir();
 }
 
-int RunCheck(const std::vector<std::string>& files, const std::string& assetsDir, std::ostream& out,
+namespace {
+
+// The files named: each file as given, each folder as the .json files under it, sorted.
+std::vector<std::string> FilesToCheck(const std::vector<std::string>& named) {
+    std::vector<std::string> files;
+    for (const std::string& name : named) {
+        std::error_code ec;
+        if (!fs::is_directory(name, ec)) {
+            files.push_back(name);
+            continue;
+        }
+        std::vector<std::string> found;
+        for (auto it = fs::recursive_directory_iterator(name, ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+            if (it->is_regular_file(ec) && it->path().extension() == ".json")
+                found.push_back(it->path().string());
+        std::sort(found.begin(), found.end());
+        if (found.empty()) files.push_back(name);  // reported as a folder with nothing to check
+        files.insert(files.end(), found.begin(), found.end());
+    }
+    return files;
+}
+
+// A build list ({"scenes": [...]}) rather than a scene or template.
+bool IsBuildList(const std::string& file) {
+    std::ifstream in(file);
+    const Json doc = Json::parse(in, nullptr, /*allow_exceptions=*/false);
+    return doc.is_object() && doc.contains("scenes") && !doc.contains("objects") &&
+           !doc.contains("template");
+}
+
+}  // namespace
+
+int RunCheck(const std::vector<std::string>& named, const std::string& assetsDir, std::ostream& out,
              std::ostream& err) {
     int failed = 0;
-    for (const std::string& file : files) {
+    for (const std::string& file : FilesToCheck(named)) {
         std::ifstream probe(file);
         if (!probe || fs::is_directory(file)) {
-            err << file << ": cannot read: " << (probe ? "it is a folder" : std::strerror(errno))
-                << '\n';
+            err << file << ": cannot read: "
+                << (probe ? "a folder without .json files" : std::strerror(errno)) << '\n';
             ++failed;
             continue;
         }
         try {
-            CheckAssetFile(file, assetsDir.empty() ? AssetsDirOf(file) : assetsDir);
+            if (IsBuildList(file)) {
+                // Its scene paths are relative to the folder it sits in.
+                const fs::path path(file);
+                AssetLibrary::Open(path.parent_path().string(), path.filename().string());
+                out << file << ": ok\n";
+                continue;
+            }
+            const std::string dir = assetsDir.empty() ? AssetsDirOf(file) : assetsDir;
+            CheckAssetFile(file, dir);
+            if (std::string problem; !StoredNavMeshUpToDate(file, dir, problem)) {
+                err << problem << '\n';
+                ++failed;
+                continue;
+            }
             out << file << ": ok\n";
         } catch (const std::exception& e) {
             std::string what = e.what();
@@ -73,7 +121,8 @@ int RunPrefs(const PrefsCommand& c, std::ostream& out, std::ostream& err) {
         err << "prefs set " << c.key << ": expected an integer value, got \"" << c.value << "\"\n";
         return 2;
     }
-    if ((c.op != PrefsCommand::Op::List) && c.key.empty()) {
+    const bool needsKey = c.op != PrefsCommand::Op::List && c.op != PrefsCommand::Op::Reset;
+    if (needsKey && c.key.empty()) {
         err << "prefs: the key is empty\n";
         return 2;
     }
@@ -89,7 +138,11 @@ int RunPrefs(const PrefsCommand& c, std::ostream& out, std::ostream& err) {
     switch (c.op) {
         case PrefsCommand::Op::Get:
             if (damaged) return 2;
-            if (!prefs.HasKey(c.key)) return 1;
+            if (!prefs.HasKey(c.key)) {
+                err << "prefs get " << c.key << ": no value stored under this key in " << c.path
+                    << '\n';
+                return 1;
+            }
             out << prefs.GetInt(c.key, 0) << '\n';
             return 0;
         case PrefsCommand::Op::List:
@@ -98,6 +151,7 @@ int RunPrefs(const PrefsCommand& c, std::ostream& out, std::ostream& err) {
                 out << key << '=' << v << '\n';  // std::map: sorted
             return 0;
         case PrefsCommand::Op::Set:
+        case PrefsCommand::Op::Reset:
             if (damaged) {
                 // Starting afresh; keep the damaged file beside it for whoever wants to repair it.
                 std::error_code ec;
@@ -106,11 +160,18 @@ int RunPrefs(const PrefsCommand& c, std::ostream& out, std::ostream& err) {
                 err << c.path << ": writing a new file"
                     << (ec ? "" : " (the damaged one is kept as " + keep + ")") << '\n';
             }
-            prefs.SetInt(c.key, value);
+            if (c.op == PrefsCommand::Op::Reset)
+                prefs.DeleteAll();
+            else
+                prefs.SetInt(c.key, value);
             return prefs.Save() ? 0 : 1;
         case PrefsCommand::Op::Delete:
             if (damaged) return 2;
-            if (!prefs.HasKey(c.key)) return 1;
+            if (!prefs.HasKey(c.key)) {
+                err << "prefs delete " << c.key << ": no value stored under this key in " << c.path
+                    << '\n';
+                return 1;
+            }
             prefs.DeleteKey(c.key);
             return prefs.Save() ? 0 : 1;
     }

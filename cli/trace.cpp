@@ -94,6 +94,16 @@ void TraceWriter::Error(const TraceClock& c, const std::string& text) {
     Write(j);
 }
 
+void TraceWriter::Match(const TraceClock& c, const std::string& result, int index,
+                        const std::string& name) {
+    if (!out_) return;
+    Json j = Head(c, "match");
+    j["result"] = result;
+    j["index"] = index;
+    j["name"] = name;
+    Write(j);
+}
+
 void TraceWriter::Flush() {
     if (out_) out_->flush();
 }

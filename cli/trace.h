@@ -33,6 +33,8 @@ class TraceWriter {
     void Watch(const TraceClock& c, const std::string& path, const Json& value);
     void Call(const TraceClock& c, const Json& action);
     void Error(const TraceClock& c, const std::string& text);
+    // A shooter match ended: `result` is "victory" or "defeat", in build scene `index`.
+    void Match(const TraceClock& c, const std::string& result, int index, const std::string& name);
     void Flush();
 
   private:

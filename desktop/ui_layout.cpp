@@ -85,7 +85,13 @@ void UiLayout::Gather(World& world, int width, int height) {
         const CanvasFit fit = CanvasFit::Of(reference, width, height);
         Vector2 centre;
         if (!PlaceCentre(*e, fit, camera, width, height, centre)) continue;
-        const Vector2 half = e->size * fit.scale * 0.5f;
+        Vector2 half = e->size * fit.scale * 0.5f;
+        // Over a scene object an element grows and shrinks with its own object (a health bar's
+        // punch when it fills up).
+        if (e->follow.IsSet()) {
+            const Vector3 s = e->transform().lossyScale();
+            half *= Vector2(std::abs(s.x), std::abs(s.y));
+        }
         item.element = e;
         item.rect = {centre.x - half.x, centre.y - half.y, centre.x + half.x, centre.y + half.y};
         item.scale = fit.scale;
@@ -106,6 +112,9 @@ const UiItem* UiLayout::HitTest(Vector2 p) const {
         if (!it->rect.Contains(p)) continue;
         if (it->kind == UiItem::Kind::Button) return &*it;
         if (it->kind != UiItem::Kind::Image) continue;
+        // An image over a scene object (a soldier's health bar) is part of the view: a press
+        // on it steers as a press on the soldier would.
+        if (it->element->follow.IsSet()) continue;
         // An image that is a button's face presses that button.
         if (const Button* button = it->element->GetComponent<Button>())
             for (const UiItem& other : items_)

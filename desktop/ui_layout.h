@@ -59,7 +59,8 @@ class UiLayout {
     int height() const { return height_; }
 
     // The topmost item under `p` that takes a press: a button, or an image (a panel swallows
-    // the press). Null when the press falls on the scene.
+    // the press; an image that follows a scene object does not). Null when the press falls on
+    // the scene.
     const UiItem* HitTest(Vector2 p) const;
     // The first shown joystick, or null.
     const UiItem* Joystick() const;

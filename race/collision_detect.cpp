@@ -153,6 +153,10 @@ void Collision_Detect::PlayerEntersGate() {
     if (sc->Pa) sc->Pa->transform().SetLocalEulerAngles(Vector3(0, 0, 0));
     gm->ShoesCounter = 0;
     if (gm->GatesCounter == 1 && sc->Pa) sc->Pa->transform().SetPosition(kFirstGateSpot);
+    // The gate is behind her now: its percentage would hang over her on the slide.
+    const Ref<Text>* passed[] = {&gm->GatePercent, &gm->GatePercent2, &gm->GatePercent3};
+    if (gm->GatesCounter >= 1 && gm->GatesCounter <= 3)
+        if (Text* label = passed[gm->GatesCounter - 1]->get()) label->SetEnabled(false);
 }
 
 // Rule 3: the player reaches the stage first.

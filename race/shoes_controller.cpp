@@ -107,10 +107,14 @@ void KnockDown(Game_Manager& gm, Rival& rival) {
 }
 
 // A fallen rival's body sinks to the ground and she goes back on her route: to the start, or
-// past her first gate to the next platform's restart point.
+// past her first gate to the second platform's restart point. Once her second gate has opened
+// for her, that point lies behind her (on the third platform, or on her way to the stage), and
+// her agent would walk her back up the course to it: she keeps her place and her gate count,
+// and loses only her shoes and her tally.
 template <class Rival>
 void SendBack(Rival& rival, int restartPoint) {
     if (auto* a = rival.template GetComponent<NavMeshAgent>()) a->baseOffset = 0;
+    if (rival.AI_HeelsCounter > rival.HeelsToCollect2) return;
     if (rival.FirstGateCleared) {
         rival.WayPointIndex = restartPoint;
         rival.AI_HeelsCounter = kRestartHeels;

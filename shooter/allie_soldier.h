@@ -20,17 +20,17 @@ class AllieSoldier : public Component, public IBlastTarget {
   public:
     Ref<GameObject> FirePos;  // muzzle: shots start here and fly along its forward axis
     Ref<SkinnedMeshRenderer> smr;
-    Ref<GameObject> Parent;              // the leader; none while free
-    Ref<IBlastTarget> ParentInstinct;      // the leader's combatant component
+    Ref<GameObject> Parent;                   // the leader; none while free
+    Ref<IBlastTarget> ParentInstinct;         // the leader's combatant component
     std::optional<Vector3> AssignedPosition;  // the formation slot; once set, it follows
-    Ref<Animator> _parentAnims;          // the leader's animator, mirrored every frame
+    Ref<Animator> _parentAnims;               // the leader's animator, mirrored every frame
     bool Dead = false;
     bool UnderAttack = false;
     float Health = 30;
     bool InAttackMode = false;
-    std::vector<Material> ModelMaterials;  // the leader's materials, taken on joining
-    Ref<IBlastTarget> ParentEnemyInstinct;   // the enemy the leader assigned
-    Ref<IBlastTarget> SelfEnemyInstinct;     // the enemy the soldier chose itself
+    std::vector<Material> ModelMaterials;   // the leader's materials, taken on joining
+    Ref<IBlastTarget> ParentEnemyInstinct;  // the enemy the leader assigned
+    Ref<IBlastTarget> SelfEnemyInstinct;    // the enemy the soldier chose itself
     RoutineHandle BlinkingEngine;
     Ref<GameObject> ParentsAssignedTarget;
     Ref<GameObject> SelfAssignedEnemy;
@@ -56,9 +56,13 @@ class AllieSoldier : public Component, public IBlastTarget {
     bool IsSingle() const;
     void SacrificeHealthForParent();
 
-    // The enemy held: the leader's assignment first, else the soldier's own choice.
+    // The enemy held: the leader's assignment when one was made (even if that enemy has been
+    // destroyed since), else the soldier's own choice. None when nothing is held or the held
+    // enemy no longer exists.
     IBlastTarget* enemy() const;
-    // The target object behind that enemy: the leader's assignment first.
+    // Whether an enemy is held at all, destroyed or not.
+    bool HoldsEnemy() const;
+    // The target object: the leader's assignment when one was made, else the soldier's own.
     const Ref<GameObject>& AttackTarget() const;
 
     // IBlastTarget
@@ -85,6 +89,15 @@ class AllieSoldier : public Component, public IBlastTarget {
     Routine ShowHitEffect();
     void DamageEffect();
     bool ClearShot(Vector3 origin, Vector3 direction) const;
+    // The soldier's own animator, agent and model renderer, found on start or at the first
+    // call that needs them (a soldier can be recruited before its first frame).
+    void FindOwnParts();
+    // The held enemy is dead, or gone altogether.
+    bool EnemyDown() const;
+    void TakeLeaderRotation();
+    void SpawnEffect(const Template& effect, Vector3 at, Transform* parent = nullptr);
+
+    std::vector<AllieSoldierInfo> noSquad_;  // what a soldier without a leader answers
 };
 
 }  // namespace hs

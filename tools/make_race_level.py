@@ -31,11 +31,23 @@ TALL = 10.0                 # height of the triggers a racer on tall heels must 
 # The second rival's holder sits here; her third slide puts it here again every frame.
 RIVAL2_HOLDER = [-258.51, -1.88, 17.71]
 
-# Heels each rival takes per platform. With these counts a rival knocked down past her first
-# gate restarts at the first pickup of her second platform, which is where the race's restart
-# rule sends her.
+# Route points each rival walks per platform. A rival knocked down past her first gate restarts
+# at route point 15 (first rival) or 12 (second) with 14 heels counted: with these counts that
+# is the first point of her second platform.
 RIVAL1_PER_PLATFORM = 15
 RIVAL2_PER_PLATFORM = 12
+# The heels on each platform of a rival's route (her other route points are bare waypoints);
+# the last route point of every platform carries the heel that opens her gate. A gate opens on
+# the heel that arrives when its threshold is counted. The restart after a knock-down (14
+# heels) is the second gate's threshold, so whichever heel of the second platform she takes
+# next opens that gate, however many of the heels she took there are still gone (a taken heel
+# comes back 7 seconds later as one no rival takes; only the first rival's fall hands those that
+# are back to her again). On a three-slide
+# course the second platform carries only its gate's heel: a second gate opened early would
+# send her straight on over its other heels, which would open her third gate early, in the
+# middle of her third platform's route. Past her second gate a knock-down leaves her place.
+RIVAL_HEELS_PER_PLATFORM = {2: (8, 7), 3: (14, 1, 7)}
+RESTART_HEELS = 14
 YELLOWS_PER_PLATFORM = 13
 # How a rival's heel is drawn: (block height over y-scale, starting y-scale). Each heel lifts
 # her body 0.1; the first rival's heels grow 0.01, the second's 0.0025.
@@ -43,11 +55,35 @@ RIVAL1_HEELS = (10, 0.02)
 RIVAL2_HEELS = (40, 0.005)
 
 LEVELS = {
-    # rival walking speeds, straight-line (slide) speed, the player's first gate, slides
-    1: dict(agent1=3.0, agent2=2.8, speed=5.0, heels_to_collect=10, slides=2),
-    2: dict(agent1=3.6, agent2=3.4, speed=5.5, heels_to_collect=11, slides=2),
-    3: dict(agent1=4.2, agent2=4.0, speed=6.0, heels_to_collect=12, slides=3),
+    # rival walking speeds, straight-line (slide) speed, the player's first gate opens on heel
+    # heels_to_collect + 1, slides
+    1: dict(agent1=3.0, agent2=2.8, speed=5.0, heels_to_collect=9, slides=2),
+    2: dict(agent1=3.6, agent2=3.4, speed=5.5, heels_to_collect=9, slides=2),
+    3: dict(agent1=4.2, agent2=4.0, speed=6.0, heels_to_collect=9, slides=3),
 }
+# Every later gate of the player opens on the 13th heel of its platform (the race's rule).
+PLAYER_LATER_GATE_HEELS = 13
+
+
+def gate_label_values(heels):
+    """Points per heel and starting percentage for a gate label that reads 100% on the heel
+    that opens the gate, `heels` heels after it began to count: as many points per heel as fit,
+    and the rest as the start."""
+    per_heel = 100 // heels
+    return per_heel, 100 - per_heel * heels
+
+
+def rival_thresholds(slides):
+    """The heels counted before the heel that opens each of a rival's gates (999: no gate)."""
+    counted, out = 0, []
+    for k in range(3):
+        if k < slides:
+            counted += RIVAL_HEELS_PER_PLATFORM[slides][k]
+            out.append(counted - 1)
+        else:
+            out.append(999)
+    assert out[1] == RESTART_HEELS, "a knocked-down rival's restart count must open her second gate"
+    return out
 
 COLOURS = dict(
     platform=[0.62, 0.66, 0.78], slide=[0.85, 0.88, 0.95], wall=[0.45, 0.48, 0.6],
@@ -175,18 +211,41 @@ def yellows(k):
     return out
 
 
-def route(k, count, lane_x, tag, colour, first_index, last_route_platform):
-    """A rival's pickups on platform k: a gentle S across her lane, straight into her gate.
-    On her last route platform the final pickup only triggers close by, so she has moved her
-    route index past it before she takes it."""
+def heel_points(count, heels):
+    """Which of `count` route points carry a heel: spread evenly, the last one included (and
+    the first, for more than one); all of them for as many heels as points or more."""
+    if heels >= count:
+        return set(range(count))
+    if heels == 1:
+        return {count - 1}
+    return {round(i * (count - 1) / (heels - 1)) for i in range(heels)}
+
+
+def route(k, count, heels, lane_x, tag, colour, first_index, last_route_platform):
+    """A rival's route on platform k: a gentle S across her lane, straight into her gate, with
+    `heels` heels on it. More heels than route points: the extra ones lie half-way between route
+    points, on her way. On her last route platform the final pickup only triggers close by, so
+    she has moved her route index past it before she takes it. Returns the route points and the
+    extra heels."""
     z0, z1 = z_start(k) + 6, z_start(k) + PLATFORM_LENGTH - 4
-    pts = []
+    with_heel = heel_points(count, heels)
+    pts, at = [], []
     for i in range(count):
         z = z0 + (z1 - z0) * i / (count - 1)
         x = lane_x + (2.5 * math.sin(i * 0.9) if i < count - 3 else 0)
+        name = "P%d" % (first_index + i + 1)
+        at.append([round(x, 3), top(k), z])
+        if i not in with_heel:
+            pts.append(point(name, at[-1]))
+            continue
         reach = 1.5 if (last_route_platform and i == count - 1) else 6.5
-        pts.append(pickup("P%d" % (first_index + i + 1), tag, [round(x, 3), top(k), z], colour, reach))
-    return pts
+        pts.append(pickup(name, tag, at[-1], colour, reach))
+    extra = []
+    for j in range(heels - count):
+        a, b = at[2 * j + 1], at[2 * j + 2]
+        mid = [round((a[n] + b[n]) / 2, 3) for n in range(3)]
+        extra.append(pickup("Extra%d_%d" % (k, j + 1), tag, mid, colour, 6.5))
+    return pts, extra
 
 
 def rival_points(prefix, lane_x, slides, last):
@@ -247,12 +306,15 @@ def scene(n, p):
             group["active"] = False      # switched on as she enters the first gate
         yellow_groups.append(group)
 
-    r1_route, r2_route = [], []
+    r1_route, r2_route, r1_extra, r2_extra = [], [], [], []
     for k in range(1, slides + 1):
-        r1_route += route(k, RIVAL1_PER_PLATFORM, X_RIVAL1, "Purple", COLOURS["purple"],
-                          len(r1_route), k == slides)
-        r2_route += route(k, RIVAL2_PER_PLATFORM, X_RIVAL2, "Pink", COLOURS["pink"],
-                          len(r2_route), k == slides)
+        heels = RIVAL_HEELS_PER_PLATFORM[slides][k - 1]
+        pts, extra = route(k, RIVAL1_PER_PLATFORM, heels, X_RIVAL1, "Purple", COLOURS["purple"],
+                           len(r1_route), k == slides)
+        r1_route, r1_extra = r1_route + pts, r1_extra + extra
+        pts, extra = route(k, RIVAL2_PER_PLATFORM, heels, X_RIVAL2, "Pink", COLOURS["pink"],
+                           len(r2_route), k == slides)
+        r2_route, r2_extra = r2_route + pts, r2_extra + extra
 
     zs = z_start(last)
     z_stage = z_end(last, last) - 5
@@ -260,8 +322,8 @@ def scene(n, p):
         {"name": "Ground", "components": {"NavigationStatic": {}}, "children": ground},
         {"name": "Doors", "children": doors + rival1_doors + rival2_doors},
         *yellow_groups,
-        {"name": "Rival1Route", "children": r1_route},
-        {"name": "Rival2Route", "children": r2_route},
+        {"name": "Rival1Route", "children": r1_route + r1_extra},
+        {"name": "Rival2Route", "children": r2_route + r2_extra},
         *player_gates, *rival1_gates, *rival2_gates,
         {"name": "SlidePoints", "children": player_points + sparks + r1_starts + r1_ends + r2_starts + r2_ends},
         {"name": "Spark1", "active": False, "components": {"ParticleSystem": {
@@ -301,8 +363,15 @@ def scene(n, p):
           "AI_HeelsChunk": "race/HeelsChunk", "AIHeelsPosition": "Course/HeelsHeap",
           "GatePercent": "Canvas/InPlay/Gate1Label", "GatePercent2": "Canvas/InPlay/Gate2Label",
           "GatePercent3": "Canvas/InPlay/Gate3Label", "Player": "Player", "CamHeightText": "Canvas/InPlay/CamHeight",
-          "AI1": "Rival1Holder/Rival1", "AI2": "Rival2Holder/Rival2", "cam": "Main Camera",
-          "HeelValue": 8, "HeelValue2": 8, "HeelValue3": 8}
+          "AI1": "Rival1Holder/Rival1", "AI2": "Rival2Holder/Rival2", "cam": "Main Camera"}
+    # Each label reads 100% on the heel that opens its gate.
+    label_values = [gate_label_values(p["heels_to_collect"] + 1)] + \
+        [gate_label_values(PLAYER_LATER_GATE_HEELS)] * 2
+    for k, (per_heel, start) in enumerate(label_values, 1):
+        suffix = "" if k == 1 else str(k)
+        gm["HeelValue" + suffix] = per_heel
+        if start and k <= slides:
+            gm["GateValue" + suffix] = start
     if slides == 3:
         # The third gate's count runs while the gate-exit count is 4: two exits per earlier gate
         # on this course's triggers would be needed otherwise.
@@ -315,6 +384,8 @@ def scene(n, p):
         return {"name": name, "position": [x, y, 0.05], "scale": [0.16, height, 0.3],
                 "children": [{"name": "Heel", "position": [0, -stretch / 2, 0], "scale": [1, stretch, 1],
                               "components": looks("Shoe", COLOURS["shoe"])}]}
+
+    thresholds = rival_thresholds(slides)
 
     def rival(index, lane_x, colour, per_platform, starts, ends, gates, doors_, extra, heels):
         name = "Rival%d" % index
@@ -331,9 +402,9 @@ def scene(n, p):
             "StartSlide_AI": [sp + s["name"] for s in starts],
             "ik_AI": "%s/%s" % (holder, name),
             "WiningPoint_AI": stage_spot,
-            "HeelsToCollect1": per_platform - 1,
-            "HeelsToCollect2": 2 * per_platform - 1,
-            "HeelsToCollect3": 3 * per_platform - 1 if slides == 3 else 999,
+            "HeelsToCollect1": thresholds[0],
+            "HeelsToCollect2": thresholds[1],
+            "HeelsToCollect3": thresholds[2],
             "TwoSlidesLevel": slides == 2, "ThreeSlidesLevel": slides == 3,
             # The first slide is over (she has come down) by then; the second, on a three-slide
             # course, hands her to her agent almost at once so she slides along the ramp.
@@ -387,7 +458,8 @@ def scene(n, p):
 
     def gate_label(k):
         """The gate's percentage, drawn over the gate; a course without gate k hides it."""
-        label = text([0.3 + 0.2 * (k - 1), 0.93], "0%", font=56, colour=(1, 0.9, 0.3, 1))
+        start = label_values[k - 1][1]
+        label = text([0.3 + 0.2 * (k - 1), 0.93], "%d%%" % start, font=56, colour=(1, 0.9, 0.3, 1))
         obj = {"name": "Gate%dLabel" % k, "components": label}
         if k <= slides:
             label["Text"]["follow"] = "Course/Gate%dLabelSpot" % k

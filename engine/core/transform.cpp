@@ -7,39 +7,73 @@
 
 namespace hs {
 
+const Transform::WorldCache& Transform::Cached() const {
+    if (cacheValid_) return cache_;
+    const Matrix4 local = glm::translate(Matrix4(1.0f), localPosition_) *
+                          glm::mat4_cast(localRotation_) * glm::scale(Matrix4(1.0f), localScale_);
+    if (parent_) {
+        const WorldCache& up = parent_->Cached();
+        cache_.localToWorld = up.localToWorld * local;
+        cache_.rotation = up.rotation * localRotation_;
+        cache_.lossyScale = up.lossyScale * localScale_;
+        cache_.posePosition = up.posePosition + up.rotation * (up.lossyScale * localPosition_);
+    } else {
+        cache_.localToWorld = local;
+        cache_.rotation = localRotation_;
+        cache_.lossyScale = localScale_;
+        cache_.posePosition = localPosition_;
+    }
+    cacheValid_ = true;
+    return cache_;
+}
+
+void Transform::Invalidate() {
+    if (!cacheValid_) return;  // nothing below holds a valid cache either
+    cacheValid_ = false;
+    for (Transform* c : children_) c->Invalidate();
+}
+
 Vector3 Transform::localEulerAngles() const {
     return Quat::ToEuler(localRotation_);
 }
 void Transform::SetLocalEulerAngles(const Vector3& d) {
     localRotation_ = Quat::Euler(d);
+    Invalidate();
 }
 
 Matrix4 Transform::localToWorldMatrix() const {
-    Matrix4 local = glm::translate(Matrix4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                    glm::scale(Matrix4(1.0f), localScale_);
-    return parent_ ? parent_->localToWorldMatrix() * local : local;
+    return Cached().localToWorld;
 }
 Matrix4 Transform::worldToLocalMatrix() const {
     return glm::inverse(localToWorldMatrix());
 }
 
 Vector3 Transform::position() const {
-    return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+    return parent_ ? Vector3(parent_->Cached().localToWorld * glm::vec4(localPosition_, 1.0f))
+                   : localPosition_;
 }
 Quaternion Transform::rotation() const {
-    return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+    return parent_ ? Cached().rotation : localRotation_;
+}
+void Transform::WorldPose(Vector3& position, Quaternion& rotation, Vector3& scale) const {
+    const WorldCache& c = Cached();
+    position = c.posePosition;
+    rotation = c.rotation;
+    scale = c.lossyScale;
 }
 Vector3 Transform::eulerAngles() const {
     return Quat::ToEuler(rotation());
 }
 Vector3 Transform::lossyScale() const {
-    return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+    return parent_ ? Cached().lossyScale : localScale_;
 }
 void Transform::SetPosition(const Vector3& p) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+    Invalidate();
 }
 void Transform::SetRotation(const Quaternion& q) {
     localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+    Invalidate();
 }
 void Transform::SetEulerAngles(const Vector3& d) {
     SetRotation(Quat::Euler(d));
@@ -72,17 +106,21 @@ void Transform::LookAt(const Transform& target, const Vector3& worldUp) {
 }
 void Transform::Rotate(const Vector3& euler, Space space) {
     Quaternion q = Quat::Euler(euler);
-    if (space == Space::Self)
+    if (space == Space::Self) {
         localRotation_ = glm::normalize(localRotation_ * q);
-    else
+        Invalidate();
+    } else {
         SetRotation(q * rotation());
+    }
 }
 void Transform::Rotate(const Vector3& axis, float degrees, Space space) {
     Quaternion q = Quat::AngleAxis(degrees, axis);
-    if (space == Space::Self)
+    if (space == Space::Self) {
         localRotation_ = glm::normalize(localRotation_ * q);
-    else
+        Invalidate();
+    } else {
         SetRotation(q * rotation());
+    }
 }
 void Transform::RotateAround(const Vector3& point, const Vector3& axis, float degrees) {
     Quaternion q = Quat::AngleAxis(degrees, axis);
@@ -119,12 +157,14 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     }
     parent_ = newParent;
     if (parent_) parent_->children_.push_back(this);
+    Invalidate();
     if (worldPositionStays) {
         SetPosition(wp);
         SetRotation(wr);
         Vector3 ps = parent_ ? parent_->lossyScale() : vec3::one;
         localScale_ = Vector3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
                               ps.z != 0 ? ws.z / ps.z : ws.z);
+        Invalidate();
     }
     owner_.world().OnActiveChanged(owner_);
 }

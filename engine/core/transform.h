@@ -1,5 +1,7 @@
 #pragma once
-// Position, rotation and scale of a game object, relative to its parent.
+// Position, rotation and scale of a game object, relative to its parent. The world pose is
+// composed down the hierarchy on first use and kept until this transform or one above it
+// changes (physics reads every collider's pose each step; most of a level never moves).
 #include <string_view>
 #include <vector>
 
@@ -23,9 +25,18 @@ class Transform {
     const Vector3& localPosition() const { return localPosition_; }
     const Quaternion& localRotation() const { return localRotation_; }
     const Vector3& localScale() const { return localScale_; }
-    void SetLocalPosition(const Vector3& p) { localPosition_ = p; }
-    void SetLocalRotation(const Quaternion& q) { localRotation_ = glm::normalize(q); }
-    void SetLocalScale(const Vector3& s) { localScale_ = s; }
+    void SetLocalPosition(const Vector3& p) {
+        localPosition_ = p;
+        Invalidate();
+    }
+    void SetLocalRotation(const Quaternion& q) {
+        localRotation_ = glm::normalize(q);
+        Invalidate();
+    }
+    void SetLocalScale(const Vector3& s) {
+        localScale_ = s;
+        Invalidate();
+    }
     Vector3 localEulerAngles() const;
     void SetLocalEulerAngles(const Vector3& degrees);
 
@@ -57,6 +68,9 @@ class Transform {
     Vector3 InverseTransformPoint(const Vector3& p) const;
     Vector3 TransformDirection(const Vector3& d) const;
     Vector3 InverseTransformDirection(const Vector3& d) const;
+    // The pose as position + rotation * (scale * local) composed from the root down, the way
+    // physics shapes and navigation bakes place themselves.
+    void WorldPose(Vector3& position, Quaternion& rotation, Vector3& scale) const;
 
     // Hierarchy
     Transform* parent() const { return parent_; }
@@ -72,12 +86,25 @@ class Transform {
 
   private:
     friend class World;
+    // The cached world pose. A valid cache implies a valid one in the parent, so dropping a
+    // transform's cache drops its subtree's.
+    struct WorldCache {
+        Matrix4 localToWorld{1.0f};
+        Quaternion rotation{1, 0, 0, 0};
+        Vector3 lossyScale{1, 1, 1};
+        Vector3 posePosition{0, 0, 0};  // as WorldPose composes it
+    };
+    const WorldCache& Cached() const;
+    void Invalidate();
+
     GameObject& owner_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     Vector3 localPosition_{0, 0, 0};
     Quaternion localRotation_{1, 0, 0, 0};
     Vector3 localScale_{1, 1, 1};
+    mutable WorldCache cache_;
+    mutable bool cacheValid_ = false;
 };
 
 }  // namespace hs

@@ -1,11 +1,31 @@
 #include "engine/core/world.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "engine/core/reflection.h"
 #include "engine/services/defaults.h"
 
 namespace hs {
+
+namespace {
+
+// A component that fails must not take the frame (or the program) down with it: the failure
+// becomes one error line and the loop goes on with the next component.
+template <class F>
+void Guarded(World& w, const Component& c, const char* hook, F&& call) {
+    try {
+        call();
+    } catch (const std::exception& e) {
+        w.log().Error(std::string(c.typeName()) + " on " + c.gameObject().name + ": " + hook +
+                      " failed: " + e.what());
+    } catch (...) {
+        w.log().Error(std::string(c.typeName()) + " on " + c.gameObject().name + ": " + hook +
+                      " failed");
+    }
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------- systems
 
@@ -66,7 +86,8 @@ void World::Step(float dt) {
 
     for (size_t i = 0, n = components_.size(); i < n; ++i) {
         Component* c = components_[i];
-        if (c && c->started_ && c->enableCalled_ && !c->markedForDestroy_) c->Update();
+        if (c && c->started_ && c->enableCalled_ && !c->markedForDestroy_)
+            Guarded(*this, *c, "Update", [c] { c->Update(); });
     }
 
     RunInvokes();
@@ -76,7 +97,8 @@ void World::Step(float dt) {
 
     for (size_t i = 0, n = components_.size(); i < n; ++i) {
         Component* c = components_[i];
-        if (c && c->started_ && c->enableCalled_ && !c->markedForDestroy_) c->LateUpdate();
+        if (c && c->started_ && c->enableCalled_ && !c->markedForDestroy_)
+            Guarded(*this, *c, "LateUpdate", [c] { c->LateUpdate(); });
     }
 
     if (onRender) onRender();
@@ -96,7 +118,7 @@ void World::RunStarts() {
         c->startQueued_ = false;
         if (c->started_ || c->markedForDestroy_ || !c->enableCalled_) continue;
         c->started_ = true;
-        c->Start();
+        Guarded(*this, *c, "Start", [c] { c->Start(); });
     }
     startQueue_.clear();
 }
@@ -116,7 +138,8 @@ void World::RunFixedSteps() {
         time.deltaTime = time.fixedDeltaTime;
         for (size_t i = 0, n = components_.size(); i < n; ++i) {
             Component* c = components_[i];
-            if (c && c->started_ && c->enableCalled_ && !c->markedForDestroy_) c->FixedUpdate();
+            if (c && c->started_ && c->enableCalled_ && !c->markedForDestroy_)
+                Guarded(*this, *c, "FixedUpdate", [c] { c->FixedUpdate(); });
         }
         for (auto& s : systems_) s->FixedStep(time.fixedDeltaTime);
         ResumeRoutines(WaitKind::FixedStep);
@@ -246,12 +269,12 @@ void World::WakeComponent(Component& c) {
     if (!go.activeInHierarchy_ || c.markedForDestroy_) return;
     if (!c.awoken_) {
         c.awoken_ = true;
-        c.Awake();
+        Guarded(*this, c, "Awake", [&c] { c.Awake(); });
         if (!go.activeInHierarchy_ || c.markedForDestroy_) return;
     }
     if (c.enabled_ && !c.enableCalled_) {
         c.enableCalled_ = true;
-        c.OnEnable();
+        Guarded(*this, c, "OnEnable", [&c] { c.OnEnable(); });
         if (!c.started_ && !c.startQueued_) {
             c.startQueued_ = true;
             startQueue_.push_back(&c);
@@ -262,7 +285,7 @@ void World::WakeComponent(Component& c) {
 void World::SleepComponent(Component& c) {
     if (!c.enableCalled_) return;
     c.enableCalled_ = false;
-    c.OnDisable();
+    Guarded(*this, c, "OnDisable", [&c] { c.OnDisable(); });
 }
 
 void World::DontDestroyOnLoad(GameObject* go) {
@@ -358,7 +381,7 @@ void World::RunDestroys() {
 void World::DestroyComponentNow(Component& c) {
     c.markedForDestroy_ = true;
     SleepComponent(c);
-    if (c.awoken_) c.OnDestroy();
+    if (c.awoken_) Guarded(*this, c, "OnDestroy", [&c] { c.OnDestroy(); });
     StopRoutinesOf(c);
     CancelInvoke(c, {});
     if (c.startQueued_) std::erase(startQueue_, &c);
@@ -383,7 +406,7 @@ void World::DestroyNow(GameObject& root) {
     }
     for (GameObject* o : all) {
         for (auto& c : o->components_)
-            if (c->awoken_) c->OnDestroy();
+            if (c->awoken_) Guarded(*this, *c, "OnDestroy", [&c] { c->OnDestroy(); });
         StopRoutinesOf(*o);
     }
     if (Transform* p = root.transform_.parent_) {
@@ -572,7 +595,7 @@ void World::RunInvokes() {
         Invocation cur = inv;
         invokes_.erase(invokes_.begin() + i);
         if (cur.life.expired()) continue;  // dropped: its object was destroyed
-        cur.op->call(*cur.target);
+        Guarded(*this, *cur.target, cur.op->name.c_str(), [&cur] { cur.op->call(*cur.target); });
     }
 }
 
@@ -582,7 +605,7 @@ bool World::CallOperation(Component& c, std::string_view name) {
         log().Error(std::string(c.typeName()) + " has no operation \"" + std::string(name) + "\"");
         return false;
     }
-    op->call(c);
+    Guarded(*this, c, op->name.c_str(), [&] { op->call(c); });
     return true;
 }
 

@@ -242,7 +242,9 @@ void NavMeshAgent::FollowPath(float dt) {
             ++nextCorner_;
             continue;
         }
-        if (travel <= 0) break;
+        // A sliver of travel left over a steep step can shrink to a subnormal that dividing by
+        // the slope rounds to a zero step, which would never use it up.
+        if (travel <= kArrived * 1e-3f) break;
         const float step = std::min(ground, travel / slope);
         const Vector3 toward = Vector3(corner.x - position_.x, 0, corner.z - position_.z) / ground;
         const Vector3 start = position_;

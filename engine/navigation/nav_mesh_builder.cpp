@@ -67,14 +67,85 @@ void NavMeshDeleter::operator()(dtNavMesh* mesh) const {
     dtFreeNavMesh(mesh);
 }
 
-NavMeshPtr BuildNavMesh(const NavBakeInput& input, const NavBakeSettings& s,
-                        WalkableSurface& surface, std::string& error) {
+namespace {
+
+// Recast's area of each triangle: its area number when an agent can stand on it, "not walkable"
+// when it is too steep (it still blocks as solid). `surface`, when given, gets the walkable ones.
+std::vector<unsigned char> ClassifyTriangles(const NavBakeInput& input, const NavBakeSettings& s,
+                                             WalkableSurface* surface) {
+    const int ntris = input.triangleCount();
+    std::vector<unsigned char> triAreas(ntris);
+    const float walkableY = std::cos(s.agentMaxSlope * Mathf::Deg2Rad);
+    for (int i = 0; i < ntris; ++i) {
+        const float* v = &input.vertices[static_cast<size_t>(i) * 9];
+        Vector3 a(v[0], v[1], v[2]), b(v[3], v[4], v[5]), c(v[6], v[7], v[8]);
+        Vector3 n = glm::cross(b - a, c - a);
+        float len = glm::length(n);
+        bool walkable = len > 0 && n.y / len > walkableY;
+        triAreas[i] = walkable ? static_cast<unsigned char>(input.areas[i] + kRecastAreaOffset)
+                               : RC_NULL_AREA;
+        if (walkable && surface) surface->Add(a, b, c);
+    }
+    return triAreas;
+}
+
+// The triangles worth rasterizing. A face looking straight down only ever serves as the
+// ceiling of what lies below it; the undersides of the level's boxes mostly have nothing below
+// them, and leaving those out halves the bake's height field without changing the mesh. A
+// face is kept when anything lies in its footprint within `reach` below it. Returns the numbers
+// of the triangles to rasterize.
+std::vector<int> RasterizedTriangles(const NavBakeInput& input, float reach) {
+    const int ntris = input.triangleCount();
+    struct Box {
+        Vector3 lo, hi;
+    };
+    std::vector<Box> boxes(ntris);
+    std::vector<int> downward;
+    for (int i = 0; i < ntris; ++i) {
+        const float* v = &input.vertices[static_cast<size_t>(i) * 9];
+        const Vector3 a(v[0], v[1], v[2]), b(v[3], v[4], v[5]), c(v[6], v[7], v[8]);
+        boxes[i] = {glm::min(a, glm::min(b, c)), glm::max(a, glm::max(b, c))};
+        const Vector3 n = glm::cross(b - a, c - a);
+        const float len = glm::length(n);
+        if (len > 0 && n.y < -0.9999f * len) downward.push_back(i);
+    }
+    std::vector<char> keep(ntris, 1);
+    constexpr float kBelow = 1e-3f;
+    for (int i : downward) {
+        const Box& f = boxes[i];
+        const float y = f.lo.y;
+        bool below = false;
+        for (int j = 0; j < ntris && !below; ++j) {
+            const Box& o = boxes[j];
+            below = j != i && o.lo.y < y - kBelow && o.hi.y >= y - reach && o.hi.x >= f.lo.x &&
+                    o.lo.x <= f.hi.x && o.hi.z >= f.lo.z && o.lo.z <= f.hi.z;
+        }
+        keep[i] = below;
+    }
+    std::vector<int> kept;
+    kept.reserve(ntris);
+    for (int i = 0; i < ntris; ++i)
+        if (keep[i]) kept.push_back(i);
+    return kept;
+}
+
+}  // namespace
+
+void BuildWalkableSurface(const NavBakeInput& input, const NavBakeSettings& settings,
+                          WalkableSurface& surface) {
     surface.Clear();
+    ClassifyTriangles(input, settings, &surface);
+    surface.Finish();
+}
+
+bool BakeNavMeshTiles(const NavBakeInput& input, const NavBakeSettings& s, NavMeshTiles& out,
+                      std::string& error) {
+    out = NavMeshTiles{};
     const int nverts = static_cast<int>(input.vertices.size() / 3);
     const int ntris = input.triangleCount();
     if (ntris == 0) {
         error = "no solid collider to bake";
-        return nullptr;
+        return false;
     }
     rcContext ctx(false);
 
@@ -93,39 +164,34 @@ NavMeshPtr BuildNavMesh(const NavBakeInput& input, const NavBakeSettings& s,
     cfg.maxEdgeLen = static_cast<int>(12.0f / cfg.cs);
     cfg.maxSimplificationError = 1.3f;
     cfg.minRegionArea = 8 * 8;
-    cfg.mergeRegionArea = 20 * 20;
     cfg.maxVertsPerPoly = 6;
     cfg.detailSampleDist = cfg.cs * 6;
     cfg.detailSampleMaxError = cfg.ch;
 
-    // Walkable triangles keep their area; steep ones still block as solid.
-    std::vector<unsigned char> triAreas(ntris);
-    const float walkableY = std::cos(s.agentMaxSlope * Mathf::Deg2Rad);
-    std::vector<int> indices(static_cast<size_t>(ntris) * 3);
-    for (int i = 0; i < ntris; ++i) {
-        const float* v = &input.vertices[static_cast<size_t>(i) * 9];
-        Vector3 a(v[0], v[1], v[2]), b(v[3], v[4], v[5]), c(v[6], v[7], v[8]);
-        Vector3 n = glm::cross(b - a, c - a);
-        float len = glm::length(n);
-        bool walkable = len > 0 && n.y / len > walkableY;
-        triAreas[i] = walkable ? static_cast<unsigned char>(input.areas[i] + kRecastAreaOffset)
-                               : RC_NULL_AREA;
-        if (walkable) surface.Add(a, b, c);
-        for (int k = 0; k < 3; ++k) indices[static_cast<size_t>(i) * 3 + k] = i * 3 + k;
+    // A ceiling matters up to the agent's height (and its climb) above a floor; the compact
+    // height field also records clearances of up to 255 cells.
+    const float reach = std::max(s.agentHeight + s.agentMaxClimb, 255 * cfg.ch) + 2 * cfg.ch;
+    const std::vector<unsigned char> allAreas = ClassifyTriangles(input, s, nullptr);
+    const std::vector<int> kept = RasterizedTriangles(input, reach);
+    std::vector<int> indices;
+    std::vector<unsigned char> triAreas;
+    indices.reserve(kept.size() * 3);
+    triAreas.reserve(kept.size());
+    for (int t : kept) {
+        for (int k = 0; k < 3; ++k) indices.push_back(t * 3 + k);
+        triAreas.push_back(allAreas[t]);
     }
-
-    surface.Finish();
 
     HeightfieldPtr solid(rcAllocHeightfield());
     if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax,
                                        cfg.cs, cfg.ch)) {
         error = "out of memory for the height field";
-        return nullptr;
+        return false;
     }
     if (!rcRasterizeTriangles(&ctx, input.vertices.data(), nverts, indices.data(), triAreas.data(),
-                              ntris, *solid, cfg.walkableClimb)) {
+                              static_cast<int>(kept.size()), *solid, cfg.walkableClimb)) {
         error = "could not rasterize the level";
-        return nullptr;
+        return false;
     }
     rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
     rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
@@ -135,34 +201,37 @@ NavMeshPtr BuildNavMesh(const NavBakeInput& input, const NavBakeSettings& s,
     if (!chf ||
         !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf)) {
         error = "could not build the compact height field";
-        return nullptr;
+        return false;
     }
     solid.reset();
-    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf) || !rcBuildDistanceField(&ctx, *chf) ||
-        !rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) {
+    // Regions by layers: the same outlines as the watershed partition in a fraction of the time
+    // (it needs no distance field), with fewer, rounder polygons than the monotone one.
+    const bool regionsOk = rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf) &&
+                           rcBuildLayerRegions(&ctx, *chf, 0, cfg.minRegionArea);
+    if (!regionsOk) {
         error = "could not build the walkable regions";
-        return nullptr;
+        return false;
     }
     ContoursPtr contours(rcAllocContourSet());
     if (!contours ||
         !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *contours)) {
         error = "could not build the region outlines";
-        return nullptr;
+        return false;
     }
     PolyMeshPtr pmesh(rcAllocPolyMesh());
     if (!pmesh || !rcBuildPolyMesh(&ctx, *contours, cfg.maxVertsPerPoly, *pmesh)) {
         error = "could not build the polygons";
-        return nullptr;
+        return false;
     }
     DetailPtr dmesh(rcAllocPolyMeshDetail());
     if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist,
                                          cfg.detailSampleMaxError, *dmesh)) {
         error = "could not build the surface detail";
-        return nullptr;
+        return false;
     }
     if (pmesh->npolys == 0) {
         error = "no walkable surface (too small, too steep or too low for the agent)";
-        return nullptr;
+        return false;
     }
 
     std::vector<unsigned char> polyAreas(pmesh->npolys);
@@ -198,13 +267,50 @@ NavMeshPtr BuildNavMesh(const NavBakeInput& input, const NavBakeSettings& s,
     int dataSize = 0;
     if (!dtCreateNavMeshData(&params, &data, &dataSize)) {
         error = "the level is too large for one navigation tile";
+        return false;
+    }
+    out.tiles.emplace_back(data, data + dataSize);
+    dtFree(data);
+    rcVcopy(out.origin, pmesh->bmin);
+    out.tileWidth = pmesh->bmax[0] - pmesh->bmin[0];
+    out.tileHeight = pmesh->bmax[2] - pmesh->bmin[2];
+    out.maxTiles = 1;
+    out.maxPolys = pmesh->npolys;
+    return true;
+}
+
+NavMeshPtr CreateNavMesh(const NavMeshTiles& tiles, std::string& error) {
+    if (tiles.empty()) {
+        error = "the mesh has no tiles";
         return nullptr;
     }
+    dtNavMeshParams params{};
+    rcVcopy(params.orig, tiles.origin);
+    params.tileWidth = tiles.tileWidth;
+    params.tileHeight = tiles.tileHeight;
+    params.maxTiles = tiles.maxTiles;
+    params.maxPolys = tiles.maxPolys;
     NavMeshPtr mesh(dtAllocNavMesh());
-    if (!mesh || dtStatusFailed(mesh->init(data, dataSize, DT_TILE_FREE_DATA))) {
-        dtFree(data);
+    if (!mesh || dtStatusFailed(mesh->init(&params))) {
         error = "could not create the navigation mesh";
         return nullptr;
+    }
+    for (const std::vector<unsigned char>& tile : tiles.tiles) {
+        // The live mesh links its tiles in place: it gets a copy of its own, which it frees.
+        const int size = static_cast<int>(tile.size());
+        auto* data = static_cast<unsigned char*>(dtAlloc(size, DT_ALLOC_PERM));
+        if (!data) {
+            error = "out of memory for the navigation mesh";
+            return nullptr;
+        }
+        std::copy(tile.begin(), tile.end(), data);
+        const dtStatus st = mesh->addTile(data, size, DT_TILE_FREE_DATA, 0, nullptr);
+        if (dtStatusFailed(st)) {
+            dtFree(data);
+            error = dtStatusDetail(st, DT_WRONG_VERSION) ? "tile data of another Detour version"
+                                                         : "damaged tile data";
+            return nullptr;
+        }
     }
     return mesh;
 }

@@ -22,6 +22,10 @@ struct NavBakeSettings {
     float cellHeight = 0.1f;
 };
 
+// The bake's own recipe (Recast's tuning beyond the settings): part of a mesh's fingerprint, so
+// a change to how meshes are made here makes every stored mesh stale. Raise it with such a change.
+inline constexpr unsigned kNavBakeRecipe = 2;
+
 // Area numbers are 0..kMaxNavAreas-1: each one is a bit of a 16-bit polygon flag.
 inline constexpr int kMaxNavAreas = 16;
 
@@ -40,9 +44,30 @@ struct NavMeshDeleter {
 };
 using NavMeshPtr = std::unique_ptr<dtNavMesh, NavMeshDeleter>;
 
-// Null, with the reason in `error`, when nothing walkable comes out of the input.
-// `surface` receives the walkable triangles (indexed, ready for Refine).
-NavMeshPtr BuildNavMesh(const NavBakeInput& input, const NavBakeSettings& settings,
-                        WalkableSurface& surface, std::string& error);
+// A baked mesh as Detour serialises it: the mesh layout and every tile's data exactly as the
+// bake wrote it, before a live mesh linked it. This is what is stored beside a scene and what
+// two bakes are compared by.
+struct NavMeshTiles {
+    float origin[3] = {0, 0, 0};
+    float tileWidth = 0, tileHeight = 0;
+    int maxTiles = 0, maxPolys = 0;
+    std::vector<std::vector<unsigned char>> tiles;
+
+    bool empty() const { return tiles.empty(); }
+    bool operator==(const NavMeshTiles&) const = default;
+};
+
+// The walkable triangles of the input (the ones a bake may stand agents on), indexed.
+void BuildWalkableSurface(const NavBakeInput& input, const NavBakeSettings& settings,
+                          WalkableSurface& surface);
+
+// Bakes the input with Recast. False, with the reason in `error`, when nothing walkable comes
+// out of it.
+bool BakeNavMeshTiles(const NavBakeInput& input, const NavBakeSettings& settings,
+                      NavMeshTiles& out, std::string& error);
+
+// A live mesh made of copies of the tiles; null, with the reason in `error`, when Detour does
+// not accept them (damaged data, or data of another Detour version).
+NavMeshPtr CreateNavMesh(const NavMeshTiles& tiles, std::string& error);
 
 }  // namespace hs

@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/navigation/nav_bake_source.h"
 #include "engine/navigation/nav_mesh_agent.h"
-#include "engine/navigation/nav_mesh_build_settings.h"
-#include "engine/navigation/navigation_static.h"
-#include "engine/physics/collider.h"
+#include "engine/navigation/nav_mesh_store.h"
+#include "engine/scene/asset_library.h"
 
 namespace hs {
 
@@ -22,71 +22,6 @@ constexpr int kMaxPathPolys = 1024;
 constexpr int kMaxQueryNodes = 4096;
 constexpr int kMaxVisited = 16;
 
-// What the bake reads from a scene's objects. Staged objects have not woken, so
-// activity and the colliders' fields are read directly.
-struct BakeSources {
-    NavBakeInput input;
-    const NavMeshBuildSettings* settings = nullptr;
-    std::vector<Vector3> triangles;
-    Log* log = nullptr;
-
-    void Gather(GameObject& go, bool parentActive, int area) {
-        if (!parentActive || !go.activeSelf() || go.isMarkedForDestroy()) return;
-        if (auto* s = go.GetComponent<NavMeshBuildSettings>(); s && !settings) settings = s;
-        if (auto* marker = go.GetComponent<NavigationStatic>(); marker && marker->enabled())
-            area = CheckedArea(*marker);
-        if (area >= 0) {
-            std::vector<Collider*> colliders;
-            go.GetComponents(colliders);
-            for (Collider* c : colliders) {
-                if (!c->enabled() || c->isTrigger) continue;
-                triangles.clear();
-                c->GetWorldTriangles(triangles);
-                input.AddShape(triangles, area);
-            }
-        }
-        for (Transform* child : go.transform().children()) Gather(child->gameObject(), true, area);
-    }
-
-    int CheckedArea(const NavigationStatic& marker) const {
-        if (marker.area >= 0 && marker.area < kMaxNavAreas) return marker.area;
-        int clamped = std::clamp(marker.area, 0, kMaxNavAreas - 1);
-        log->Error("navigation: " + marker.gameObject().Path() + " NavigationStatic.area " +
-                   std::to_string(marker.area) + " is outside 0.." +
-                   std::to_string(kMaxNavAreas - 1) + "; baked as area " + std::to_string(clamped));
-        return clamped;
-    }
-};
-
-std::string Num(float v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%g", v);
-    return buf;
-}
-
-// The scene's tuning, each value checked: a value the bake cannot use falls back to
-// its default with an error line naming the object and the field.
-NavBakeSettings ReadSettings(const NavMeshBuildSettings* s, Log& log) {
-    NavBakeSettings out;
-    if (!s) return out;
-    auto take = [&](const char* name, float value, float& into, float lo, float hi) {
-        if (std::isfinite(value) && value >= lo && value <= hi) {
-            into = value;
-            return;
-        }
-        log.Error("navigation: " + s->gameObject().Path() + " NavMeshBuildSettings." + name +
-                  " = " + Num(value) + " is outside " + Num(lo) + ".." + Num(hi) + "; using " +
-                  Num(into));
-    };
-    take("agentRadius", s->agentRadius, out.agentRadius, 0, 50);
-    take("agentHeight", s->agentHeight, out.agentHeight, 0.01f, 100);
-    take("agentMaxClimb", s->agentMaxClimb, out.agentMaxClimb, 0, 100);
-    take("agentMaxSlope", s->agentMaxSlope, out.agentMaxSlope, 0, 89.9f);
-    take("cellSize", s->cellSize, out.cellSize, 0.01f, 10);
-    take("cellHeight", s->cellHeight, out.cellHeight, 0.01f, 10);
-    return out;
-}
-
 }  // namespace
 
 NavigationSystem::NavigationSystem(World& world) : WorldSystem(world) {}
@@ -97,7 +32,15 @@ void NavigationSystem::QueryDeleter::operator()(dtNavMeshQuery* q) const {
 }
 
 void NavigationSystem::SceneLoading(const std::vector<GameObject*>& roots) {
-    Bake(roots);
+    // A scene read from a file has its mesh stored beside it; scenes made in code bake.
+    StoredMesh stored;
+    const int index = world().GetActiveScene().buildIndex;
+    if (auto* lib = dynamic_cast<const AssetLibrary*>(world().sceneSource());
+        lib && index >= 0 && index < lib->SceneCount()) {
+        stored.path = StoredNavMeshPath(lib->ScenePath(index));
+        stored.scene = lib->SceneFile(index);
+    }
+    Build(roots, stored.path.empty() ? nullptr : &stored);
 }
 
 void NavigationSystem::Rebake() {
@@ -106,43 +49,70 @@ void NavigationSystem::Rebake() {
     for (auto& o : world().objects())
         if (o && !o->transform().parent() && o->sceneId() == scene && !o->isMarkedForDestroy())
             roots.push_back(o.get());
-    Bake(roots);
+    Build(roots, nullptr);
 }
 
 void NavigationSystem::Clear() {
     query_.reset();
     mesh_.reset();
     surface_.Clear();
+    origin_ = MeshOrigin::None;
     ++generation_;
 }
 
-void NavigationSystem::Bake(const std::vector<GameObject*>& roots) {
-    BakeMesh(roots);
+void NavigationSystem::Build(const std::vector<GameObject*>& roots, const StoredMesh* stored) {
+    BuildMesh(roots, stored);
     // Agents that live on (kept across a scene load, or made before a rebake) find their place.
     for (size_t i = 0; i < agents_.size(); ++i)
         if (NavMeshAgent* a = agents_[i].get()) a->OnMeshChanged();
 }
 
-void NavigationSystem::BakeMesh(const std::vector<GameObject*>& roots) {
+void NavigationSystem::BuildMesh(const std::vector<GameObject*>& roots, const StoredMesh* stored) {
     Clear();
-    BakeSources sources;
-    sources.log = &world().log();
-    for (GameObject* r : roots) sources.Gather(*r, true, -1);
-    if (sources.input.triangleCount() == 0) return;  // a scene without navigation
+    const NavBakeSource source = GatherNavBakeSource(roots, world().log());
+    if (source.empty()) return;  // a scene without navigation
 
-    const NavBakeSettings settings = ReadSettings(sources.settings, world().log());
+    if (stored) {
+        NavMeshTiles tiles;
+        std::string detail;
+        const StoredNavMeshState state =
+            ReadStoredNavMesh(stored->path, source.Fingerprint(), tiles, detail);
+        if (state == StoredNavMeshState::Fresh && Install(tiles, source.settings, detail)) {
+            BuildWalkableSurface(source.input, source.settings, surface_);
+            origin_ = MeshOrigin::Stored;
+            return;
+        }
+        const std::string storedName = StoredNavMeshPath(stored->scene);
+        const std::string tool = "`heelsquad navbake " + stored->scene + "`";
+        world().log().Warning(
+            state == StoredNavMeshState::Missing
+                ? "navigation: " + stored->scene + " has no stored navigation mesh (" + storedName +
+                      "), so it is baked at every load; write it with " + tool
+                : "navigation: the stored navigation mesh " + storedName + " is " +
+                      (state == StoredNavMeshState::Stale ? "stale" : "unusable") + " (" + detail +
+                      "), so the level is baked at load; write it again with " + tool);
+    }
+
+    NavMeshTiles tiles;
     std::string error;
-    NavMeshPtr mesh = BuildNavMesh(sources.input, settings, surface_, error);
-    if (!mesh) {
-        surface_.Clear();
+    if (!BakeNavMeshTiles(source.input, source.settings, tiles, error) ||
+        !Install(tiles, source.settings, error)) {
+        Clear();
         world().log().Error("navigation: no mesh baked: " + error);
         return;
     }
+    BuildWalkableSurface(source.input, source.settings, surface_);
+    origin_ = MeshOrigin::Baked;
+}
+
+bool NavigationSystem::Install(const NavMeshTiles& tiles, const NavBakeSettings& settings,
+                               std::string& error) {
+    NavMeshPtr mesh = CreateNavMesh(tiles, error);
+    if (!mesh) return false;
     std::unique_ptr<dtNavMeshQuery, QueryDeleter> query(dtAllocNavMeshQuery());
     if (!query || dtStatusFailed(query->init(mesh.get(), kMaxQueryNodes))) {
-        surface_.Clear();
-        world().log().Error("navigation: no mesh baked: out of memory for path queries");
-        return;
+        error = "out of memory for path queries";
+        return false;
     }
     mesh_ = std::move(mesh);
     query_ = std::move(query);
@@ -151,6 +121,7 @@ void NavigationSystem::BakeMesh(const std::vector<GameObject*>& roots) {
     refineAbove_ = settings.cellHeight + 0.01f;
     pathPolys_.resize(kMaxPathPolys);
     straightPath_.resize(kMaxPathPolys * 3);
+    return true;
 }
 
 void NavigationSystem::PostUpdate(float dt) {

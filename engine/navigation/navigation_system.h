@@ -1,10 +1,11 @@
 #pragma once
-// The world's navigation: bakes the mesh when a scene loads (from the solid
-// colliders under NavigationStatic markers), answers path and surface queries,
-// and moves the enabled agents after Update.
+// The world's navigation: sets up the mesh when a scene loads (the one stored beside a scene
+// file, or a bake from the solid colliders under NavigationStatic markers), answers path and
+// surface queries, and moves the enabled agents after Update.
 #include <DetourNavMeshQuery.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/engine.h"
@@ -26,6 +27,9 @@ class NavigationSystem : public WorldSystem {
     // once their level geometry exists).
     void Rebake();
     bool hasMesh() const { return query_ != nullptr; }
+    enum class MeshOrigin { None, Stored, Baked };
+    // Where the current mesh came from: read from the scene's stored mesh, or baked.
+    MeshOrigin meshOrigin() const { return origin_; }
     // Grows with every bake: an agent placed on an older mesh finds its place again.
     int meshGeneration() const { return generation_; }
 
@@ -52,8 +56,13 @@ class NavigationSystem : public WorldSystem {
     struct QueryDeleter {
         void operator()(dtNavMeshQuery* q) const;
     };
-    void Bake(const std::vector<GameObject*>& roots);
-    void BakeMesh(const std::vector<GameObject*>& roots);
+    struct StoredMesh {
+        std::string path;   // to open
+        std::string scene;  // the scene file as named in messages
+    };
+    void Build(const std::vector<GameObject*>& roots, const StoredMesh* stored);
+    void BuildMesh(const std::vector<GameObject*>& roots, const StoredMesh* stored);
+    bool Install(const NavMeshTiles& tiles, const NavBakeSettings& settings, std::string& error);
     void Clear();
 
     // The ground's own height near a mesh height.
@@ -64,6 +73,7 @@ class NavigationSystem : public WorldSystem {
     float refineBelow_ = 0, refineAbove_ = 0;
     std::unique_ptr<dtNavMeshQuery, QueryDeleter> query_;
     int generation_ = 0;
+    MeshOrigin origin_ = MeshOrigin::None;
     std::vector<Ref<NavMeshAgent>> agents_;
     // Scratch buffers of the path queries, allocated once.
     std::vector<dtPolyRef> pathPolys_;

@@ -4,8 +4,10 @@
 // step: a trigger pair gets OnTriggerEnter on the step it begins, OnTriggerStay on every later
 // step while it lasts and OnTriggerExit on the step it ends; a solid pair gets OnCollisionEnter
 // and OnCollisionExit. Both sides hear of it, each with the other side's collider, on every
-// enabled component of the collider's object and of its rigid body's object (when that is a
-// parent). Pairs are reported in the order of the colliders' instance ids, so a run repeats.
+// component of the collider's object and of its rigid body's object (when that is a parent).
+// A component that is switched off still hears its object's contacts, so a script can react to
+// a touch while its updates are paused; only an inactive object hears nothing. Pairs are
+// reported in the order of the colliders' instance ids, so a run repeats.
 //
 // A collider that is disabled, deactivated or destroyed leaves without an exit callback: its
 // pairs are simply dropped. The same holds when a pair stops qualifying (its layers are set to
@@ -14,8 +16,11 @@
 #include "engine/physics/contact_reporter.h"
 
 #include <algorithm>
+#include <exception>
+#include <string>
 
 #include "engine/core/game_object.h"
+#include "engine/core/world.h"
 #include "engine/physics/bullet_convert.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/collision.h"
@@ -190,23 +195,32 @@ void ContactReporter::Deliver(const Event& e, const Ref<Collider>& self, const R
             Collider* otherNow = other.get();
             if (!go || !otherNow || i >= go->components().size()) break;
             Component* c = go->components()[i].get();
-            if (c->isMarkedForDestroy() || !c->isActiveAndEnabled()) continue;
-            switch (e.kind) {
-                case Kind::TriggerEnter:
-                    c->OnTriggerEnter(*otherNow);
-                    break;
-                case Kind::TriggerStay:
-                    c->OnTriggerStay(*otherNow);
-                    break;
-                case Kind::TriggerExit:
-                    c->OnTriggerExit(*otherNow);
-                    break;
-                case Kind::CollisionEnter:
-                    c->OnCollisionEnter(collision);
-                    break;
-                case Kind::CollisionExit:
-                    c->OnCollisionExit(collision);
-                    break;
+            if (c->isMarkedForDestroy() || !go->activeInHierarchy()) continue;
+            try {
+                switch (e.kind) {
+                    case Kind::TriggerEnter:
+                        c->OnTriggerEnter(*otherNow);
+                        break;
+                    case Kind::TriggerStay:
+                        c->OnTriggerStay(*otherNow);
+                        break;
+                    case Kind::TriggerExit:
+                        c->OnTriggerExit(*otherNow);
+                        break;
+                    case Kind::CollisionEnter:
+                        c->OnCollisionEnter(collision);
+                        break;
+                    case Kind::CollisionExit:
+                        c->OnCollisionExit(collision);
+                        break;
+                }
+            } catch (const std::exception& ex) {
+                // A failing callback is logged; the other listeners still hear of the contact.
+                go->world().log().Error(std::string(c->typeName()) + " on " + go->name +
+                                        ": contact callback failed: " + ex.what());
+            } catch (...) {
+                go->world().log().Error(std::string(c->typeName()) + " on " + go->name +
+                                        ": contact callback failed");
             }
         }
     }

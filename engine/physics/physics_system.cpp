@@ -142,6 +142,11 @@ void PhysicsSystem::ObjectMovedToScene(GameObject& go, int /*fromScene*/, int /*
     m.SignIn(*this);
 }
 
+void PhysicsSystem::BeforeDestroy() {
+    main_->impl().ForgetPairsOfDoomed();
+    for (auto& [id, scene] : extra_) scene->impl().ForgetPairsOfDoomed();
+}
+
 void PhysicsSystem::SceneLoaded() {
     World& w = world();
     main_->impl().sceneId = w.GetActiveScene().id;

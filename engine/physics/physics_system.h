@@ -41,6 +41,7 @@ class PhysicsSystem : public WorldSystem {
     void FixedStep(float dt) override;
     void ObjectMovedToScene(GameObject& go, int fromScene, int toScene) override;
     void SceneLoaded() override;
+    void BeforeDestroy() override;
 
     // Sign-in and sign-out (the components call these from OnEnable / OnDisable).
     void Register(Collider& c);

@@ -41,7 +41,9 @@ struct RayHitRecord {
 };
 
 // Whether a query with `mask` may consider the object behind `proxy`: a collider by its own
-// layer; a rigid body's compound passes, its colliders are checked one by one.
+// layer; a rigid body's compound when one of its colliders is on a layer of the mask (each
+// hit is checked again by its own collider). Refusing here spares the narrow phase, which
+// dominates queries through crowds of soldiers that each carry a body.
 bool PassesLayerMask(const SceneImpl& scene, btBroadphaseProxy* proxy, int mask) {
     auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
     auto* base = static_cast<physics_detail::ProxyBase*>(o->getUserPointer());
@@ -49,7 +51,9 @@ bool PassesLayerMask(const SceneImpl& scene, btBroadphaseProxy* proxy, int mask)
     if (base->kind == physics_detail::ProxyKind::Collider)
         return scene.LayerInMask(static_cast<ColliderProxy*>(base)->collider->gameObject().layer,
                                  mask);
-    return true;
+    for (const ColliderProxy* child : static_cast<physics_detail::BodyProxy*>(base)->children)
+        if (scene.LayerInMask(child->collider->gameObject().layer, mask)) return true;
+    return false;
 }
 
 class RayCollector : public btCollisionWorld::RayResultCallback {

@@ -29,7 +29,62 @@ btTransform ObjectPose(const Rigidbody& rb) {
     return ToBt(rb.transform().position(), rb.transform().rotation());
 }
 
+// A group bit no object is added with: it flags a proxy whose pairs are gone for good.
+constexpr int kPairsForgotten = 1 << 30;
+
+struct PairOfMarkedProxy : btOverlapCallback {
+    bool processOverlap(btBroadphasePair& pair) override {
+        return PairCache::PairsForgotten(pair.m_pProxy0) ||
+               PairCache::PairsForgotten(pair.m_pProxy1);
+    }
+};
+
+bool Doomed(const Component& c) {
+    return c.isMarkedForDestroy() || c.gameObject().isMarkedForDestroy();
+}
+
 }  // namespace
+
+// ---------------------------------------------------------------- pair cache
+
+void PairCache::MarkPairsForgotten(btBroadphaseProxy* proxy) {
+    proxy->m_collisionFilterGroup |= kPairsForgotten;
+}
+
+bool PairCache::PairsForgotten(const btBroadphaseProxy* proxy) {
+    return proxy && (proxy->m_collisionFilterGroup & kPairsForgotten) != 0;
+}
+
+void PairCache::ForgetMarkedPairs(btDispatcher* dispatcher) {
+    PairOfMarkedProxy marked;
+    processAllOverlappingPairs(&marked, dispatcher);
+}
+
+void PairCache::cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
+    if (!PairsForgotten(proxy))
+        btHashedOverlappingPairCache::cleanProxyFromPairs(proxy, dispatcher);
+}
+
+void PairCache::removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy,
+                                                      btDispatcher* dispatcher) {
+    if (!PairsForgotten(proxy))
+        btHashedOverlappingPairCache::removeOverlappingPairsContainingProxy(proxy, dispatcher);
+}
+
+void SceneImpl::ForgetPairsOfDoomed() {
+    bool any = false;
+    auto mark = [&any](btCollisionObject* o) {
+        if (btBroadphaseProxy* handle = o ? o->getBroadphaseHandle() : nullptr) {
+            PairCache::MarkPairsForgotten(handle);
+            any = true;
+        }
+    };
+    for (auto& p : colliders)
+        if (p->object && Doomed(*p->collider)) mark(p->object.get());
+    for (auto& b : bodies)
+        if (b->inWorld && Doomed(*b->rb)) mark(b->body.get());
+    if (any) pairCache.ForgetMarkedPairs(&dispatcher);
+}
 
 void RelativePose(const Collider& c, const Transform& bodyTransform, Vector3& pos,
                   Quaternion& rot) {
@@ -44,6 +99,8 @@ void RelativePose(const Collider& c, const Transform& bodyTransform, Vector3& po
 }
 
 bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
+    // An object on its way out makes no new pairs (its removal will not look for any).
+    if (PairCache::PairsForgotten(p0) || PairCache::PairsForgotten(p1)) return false;
     auto traits = [&](btBroadphaseProxy* proxy, ColliderTraits& t) {
         auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
         auto* base = o ? static_cast<ProxyBase*>(o->getUserPointer()) : nullptr;
@@ -61,6 +118,14 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProx
         }
         return true;
     };
+    // A body without solid colliders touches nothing itself.
+    auto shapeless = [](btBroadphaseProxy* proxy) {
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        auto* base = o ? static_cast<ProxyBase*>(o->getUserPointer()) : nullptr;
+        return base && base->kind == ProxyKind::Body &&
+               static_cast<BodyProxy*>(base)->children.empty();
+    };
+    if (shapeless(p0) || shapeless(p1)) return false;
     ColliderTraits a, b;
     if (!traits(p0, a) || !traits(p1, b)) return true;
     if (a.rb && a.rb == b.rb) return false;
@@ -76,6 +141,7 @@ SceneImpl::SceneImpl(PhysicsSystem& sys, World& w, int id)
       sceneId(id),
       filter(*this),
       dispatcher(&config),
+      broadphase(&pairCache),
       dynamics(&dispatcher, &broadphase, &solver, &config),
       contacts(*this) {
     dynamics.getPairCache()->setOverlapFilterCallback(&filter);
@@ -153,14 +219,17 @@ void SceneImpl::RemoveBody(BodyProxy& b) {
     b.body->setCollisionShape(&emptyShape);
     b.compound.reset();
     // Its colliders now stand alone or move with a rigid body further up.
-    std::vector<ColliderProxy*> affected;
+    std::vector<ColliderProxy*>& affected = scratch_;
+    affected.clear();
     for (auto& p : colliders)
         if (p->body == &b || p->attached == &rb) {
             p->body = nullptr;
             affected.push_back(p.get());
         }
     b.children.clear();
-    for (ColliderProxy* p : affected) SyncCollider(*p);
+    // Colliders going away with the body are not rebuilt on their own for the moment they have.
+    for (ColliderProxy* p : affected)
+        if (!Doomed(*p->collider)) SyncCollider(*p);
     std::erase_if(bodies, [&](auto& q) { return q.get() == &b; });
 }
 
@@ -353,10 +422,12 @@ void SceneImpl::RebuildBody(BodyProxy& b) {
     body.updateInertiaTensor();
     b.lastPosition = rb.transform().position();
     b.lastRotation = rb.transform().rotation();
+    b.dirty = false;
+    b.parked = b.kinematic && b.children.empty();
+    if (b.parked) return;
     dynamics.addRigidBody(&body, kGroup, kMask);
     body.setGravity(rb.useGravity && !b.kinematic ? ToBt(system.gravity()) : btVector3(0, 0, 0));
     b.inWorld = true;
-    b.dirty = false;
 }
 
 void SceneImpl::SyncBody(BodyProxy& b, float dt) {
@@ -373,7 +444,7 @@ void SceneImpl::SyncBody(BodyProxy& b, float dt) {
         Vector3 tp = dt > 0 && b.hasMovePosition ? b.movePosition : pos;
         Quaternion tr = dt > 0 && b.hasMoveRotation ? b.moveRotation : rot;
         body.setWorldTransform(ToBt(tp, tr) * b.offset);
-        dynamics.updateSingleAabb(&body);
+        if (b.inWorld) dynamics.updateSingleAabb(&body);
         return;
     }
     bool moveNow = dt > 0 && (b.hasMovePosition || b.hasMoveRotation);
@@ -420,7 +491,7 @@ void SceneImpl::EnsureSynced() {
 void SceneImpl::WriteBack() {
     for (auto& bp : bodies) {
         BodyProxy& b = *bp;
-        if (!b.inWorld) continue;
+        if (!b.inWorld && !b.parked) continue;
         Transform& t = b.rb->transform();
         if (!b.kinematic) {
             btTransform pose = b.body->getWorldTransform() * b.offset.inverse();

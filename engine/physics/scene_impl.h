@@ -70,6 +70,9 @@ struct BodyProxy : ProxyBase {
     std::vector<ColliderProxy*> children;             // solid colliders making up its shape
     btTransform offset = btTransform::getIdentity();  // body frame within the object's frame
     bool inWorld = false;
+    // Kinematic without solid colliders: it would only cost every step's bounds and pair
+    // updates in Bullet's world (its triggers are objects of their own), so it stays out.
+    bool parked = false;
     bool dirty = true;  // shape or settings must be rebuilt before the next use
     bool kinematic = false;
     int layer = 0;
@@ -94,6 +97,22 @@ class PairFilter : public btOverlapFilterCallback {
     SceneImpl& scene_;
 };
 
+// Bullet's pair cache, except that removing a Bullet object whose pairs are already gone skips
+// Bullet's two scans of every pair (each removal would otherwise cost the whole crowd's pairs).
+class PairCache : public btHashedOverlappingPairCache {
+  public:
+    // Drops, in one pass, every pair of the proxies flagged with MarkPairsForgotten.
+    void ForgetMarkedPairs(btDispatcher* dispatcher);
+    // Flags a proxy whose object is about to be removed. A proxy made later never carries the
+    // flag, even at the same address.
+    static void MarkPairsForgotten(btBroadphaseProxy* proxy);
+    static bool PairsForgotten(const btBroadphaseProxy* proxy);
+
+    void cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+    void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy,
+                                               btDispatcher* dispatcher) override;
+};
+
 // What decides whether two colliders touch and report.
 struct ColliderTraits {
     int layer = 0;
@@ -116,6 +135,7 @@ struct SceneImpl {
     btEmptyShape emptyShape;
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher;
+    PairCache pairCache;
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld dynamics;
@@ -137,6 +157,10 @@ struct SceneImpl {
     void RebuildDirtyBodies();
     // Removes and re-adds every object so the broadphase re-filters its pairs.
     void RefreshPairs();
+    // At the end of the frame, before marked objects go: the pairs of all their colliders and
+    // bodies are dropped at once, so their removals one by one stay cheap. Nothing a query sees
+    // changes, and no step runs before they are removed.
+    void ForgetPairsOfDoomed();
 
     // Stepping
     void SyncAll(float dt);
@@ -164,6 +188,8 @@ struct SceneImpl {
     void RebuildBody(BodyProxy& b);
     void SyncBody(BodyProxy& b, float dt);
     void WriteBack();
+
+    std::vector<ColliderProxy*> scratch_;  // reused by RemoveBody, so removals do not allocate
 };
 
 // Pose of a collider's shape centre in the frame of the rigid body's object (position scaled by

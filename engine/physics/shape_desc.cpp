@@ -61,16 +61,7 @@ void RoundedTriangles(std::vector<Vector3>& out, const ShapeDesc& d, float radiu
 }  // namespace
 
 void WorldPose(const Transform& t, Vector3& position, Quaternion& rotation, Vector3& scale) {
-    if (const Transform* parent = t.parent()) {
-        WorldPose(*parent, position, rotation, scale);
-        position += rotation * (scale * t.localPosition());
-        rotation = rotation * t.localRotation();
-        scale *= t.localScale();
-    } else {
-        position = t.localPosition();
-        rotation = t.localRotation();
-        scale = t.localScale();
-    }
+    t.WorldPose(position, rotation, scale);
 }
 
 bool ShapeDesc::SameShape(const ShapeDesc& o) const {

@@ -52,6 +52,8 @@ class AssetLibrary : public SceneSource {
     const std::string& root() const { return root_; }
     // The file of build scene `buildIndex`, as shown in messages ("scenes/example.json").
     const std::string& SceneFile(int buildIndex) const { return scenes_.at(buildIndex); }
+    // The same file as a path to open (its stored navigation mesh lies beside it).
+    const std::string& ScenePath(int buildIndex) const { return files_.at(buildIndex); }
 
   private:
     friend void CheckAssetFile(const std::string& path, const std::string& assetsDir);

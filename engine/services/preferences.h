@@ -15,6 +15,10 @@ class IPreferences {
     virtual int GetInt(const std::string& key, int defaultValue = 0) const = 0;
     virtual void SetInt(const std::string& key, int value) = 0;
     virtual void DeleteKey(const std::string& key) = 0;
+    // Forgets every key (Save writes the empty store).
+    virtual void DeleteAll() {
+        for (const auto& entry : All()) DeleteKey(entry.first);
+    }
     // Writes the store; false (with the reason logged) when it could not be written.
     virtual bool Save() = 0;
     virtual std::map<std::string, int> All() const = 0;
@@ -30,6 +34,7 @@ class MemoryPreferences : public IPreferences {
     int GetInt(const std::string& key, int def = 0) const override;
     void SetInt(const std::string& key, int value) override;
     void DeleteKey(const std::string& key) override { values_.erase(key); }
+    void DeleteAll() override { values_.clear(); }
     bool Save() override { return true; }
     std::map<std::string, int> All() const override { return values_; }
 

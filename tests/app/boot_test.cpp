@@ -127,7 +127,9 @@ TEST_F(Boot, EventsBeforeTheAnalyticsServiceStartsAreDropped) {
     GAManager::Instance()->NewDesignEvent("Gameplay:Level:1:Start");
     EXPECT_TRUE(events.empty());
     ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0].rfind("Error: ", 0), 0u) << log[0];
+    EXPECT_EQ(log[0],
+              "Warning: Analytics: design event \"Gameplay:Level:1:Start\" dropped: the "
+              "service is not initialized");
 
     RunBoot();  // the boot scene starts the service before the boot step reports
     EXPECT_EQ(events, std::vector<std::string>{"Gameplay:Level:0:Start"});

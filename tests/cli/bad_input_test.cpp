@@ -104,9 +104,15 @@ TEST(SimBadInput, NoCommandOrUnknownCommandIsBadInputAndHelpIsNot) {
     EXPECT_EQ(help.code, 0);
     for (const char* command : {"sim", "check", "prefs"})
         EXPECT_NE(help.out.find(command), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("heelsquad COMMAND --help"), std::string::npos) << help.out;
     Result simHelp = RunCli({"sim", "--help"});
     EXPECT_EQ(simHelp.code, 0);
     EXPECT_NE(simHelp.out.find("--autopilot"), std::string::npos);
+    // Every command's options at once.
+    Result all = RunCli({"--help-all"});
+    EXPECT_EQ(all.code, 0);
+    for (const char* option : {"--autopilot", "--screenshot", "--assets", "reset", "--force"})
+        EXPECT_NE(all.out.find(option), std::string::npos) << option;
 }
 
 TEST(SimBadInput, AMalformedScriptStopsBeforeAnythingIsWritten) {

@@ -44,6 +44,37 @@ TEST(CheckCommand, TemplatesResolveAgainstTheFilesOwnAssetsFolder) {
     EXPECT_EQ(RunCli({"check"}).code, 2);  // no file at all
 }
 
+TEST(CheckCommand, AFolderStandsForEveryJsonFileUnderIt) {
+    TempDir dir;
+    const std::string assets = dir.Path("assets");
+    std::filesystem::create_directories(assets + "/scenes");
+    std::filesystem::create_directories(assets + "/templates/cli/deep");
+    std::filesystem::create_directories(assets + "/empty");
+    WriteFile(assets + "/build.json", R"({"scenes": ["scenes/a.json"]})");
+    WriteFile(assets + "/scenes/a.json", R"({"objects": [{"name": "A"}]})");
+    WriteFile(assets + "/templates/cli/Crate.json",
+              R"({"template": {"name": "Crate", "components": {"CliProbe": {"speed": 1}}}})");
+    WriteFile(assets + "/templates/cli/deep/Broken.json", R"({"template": {"name": 3}})");
+    WriteFile(assets + "/notes.txt", "not a scene");
+
+    Result r = RunCli({"check", assets});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.out, assets + "/build.json: ok\n" + assets + "/scenes/a.json: ok\n" + assets +
+                         "/templates/cli/Crate.json: ok\n");
+    EXPECT_NE(r.err.find("Broken.json: /template/name: expected string"), std::string::npos)
+        << r.err;
+
+    WriteFile(assets + "/build.json", R"({"scenes": ["scenes/gone.json"]})");
+    Result gone = RunCli({"check", assets + "/build.json"});
+    EXPECT_EQ(gone.code, 2);
+    EXPECT_NE(gone.err.find("build.json: /scenes/0: scene file \"scenes/gone.json\" not found"),
+              std::string::npos)
+        << gone.err;
+    Result empty = RunCli({"check", assets + "/empty"});
+    EXPECT_EQ(empty.code, 2);
+    EXPECT_NE(empty.err.find("a folder without .json files"), std::string::npos) << empty.err;
+}
+
 TEST(PrefsCommand, SetGetListRoundTrip) {
     TempDir dir;
     std::string file = dir.Path("sub/prefs.json");  // the folder is made on the first save
@@ -66,14 +97,22 @@ TEST(PrefsCommand, SetGetListRoundTrip) {
     Result missing = prefs({"get", "Nope"});
     EXPECT_EQ(missing.code, 1);
     EXPECT_EQ(missing.out, "");
+    EXPECT_EQ(missing.err, "prefs get Nope: no value stored under this key in " + file + "\n");
 
     EXPECT_EQ(prefs({"delete", "Level"}).code, 0);
-    EXPECT_EQ(prefs({"delete", "Level"}).code, 1);
+    Result again = prefs({"delete", "Level"});
+    EXPECT_EQ(again.code, 1);
+    EXPECT_NE(again.err.find("prefs delete Level: no value stored"), std::string::npos);
     EXPECT_EQ(prefs({"list"}).out, "Coins=250\nVibration=-1\n");
 
     // The option may also come before the action.
     Result before = RunCli({"prefs", "--prefs", file, "get", "Coins"});
     EXPECT_EQ(before.out, "250\n");
+
+    // A reset forgets everything: the game starts as on a fresh install.
+    EXPECT_EQ(prefs({"reset"}).code, 0);
+    EXPECT_EQ(prefs({"list"}).out, "");
+    EXPECT_EQ(prefs({"get", "Coins"}).code, 1);
 }
 
 TEST(PrefsCommand, BadValuesDamagedFilesAndUnwritablePlacesAreReported) {

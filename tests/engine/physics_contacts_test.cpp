@@ -19,8 +19,10 @@ std::vector<std::string> g_contacts;
 struct ContactLog : Component {
     std::function<void(ContactLog&, const char*, Collider&)> react;
     Collision lastCollision;
+    std::string label;  // in place of the object's name, to tell two listeners apart
     void Note(const char* hook, Collider& other) {
-        g_contacts.push_back(gameObject().name + " " + hook + " " + other.gameObject().name);
+        g_contacts.push_back((label.empty() ? gameObject().name : label) + " " + hook + " " +
+                             other.gameObject().name);
         if (react) react(*this, hook, other);
     }
     void OnTriggerEnter(Collider& o) override { Note("TriggerEnter", o); }
@@ -179,6 +181,38 @@ TEST(PhysicsContacts, SwitchedOffCollidersLeaveWithoutExit) {
         EXPECT_EQ(Frame(w), Lines{});
         EXPECT_EQ(Frame(w), Lines{});
     }
+}
+
+TEST(PhysicsContacts, SwitchedOffComponentsStillHearTheirObjectsContacts) {
+    World w;
+    GameObject* zone = Box(w, "zone", {0, 0, 0}, {2, 2, 2}, true);
+    zone->GetComponent<ContactLog>()->SetEnabled(false);
+    GameObject* runner = Ball(w, "runner", {-5, 0, 0}, 0.5f, true);
+    auto* off = runner->AddComponent<ContactLog>();
+    off->label = "runner off";
+    off->SetEnabled(false);
+    Frame(w);
+    runner->transform().SetPosition({0, 0, 0});
+    EXPECT_EQ(Frame(w), (Lines{"zone TriggerEnter runner", "runner TriggerEnter zone",
+                               "runner off TriggerEnter zone"}));
+    EXPECT_EQ(Frame(w), (Lines{"zone TriggerStay runner", "runner TriggerStay zone",
+                               "runner off TriggerStay zone"}));
+    runner->transform().SetPosition({5, 0, 0});
+    EXPECT_EQ(Frame(w), (Lines{"zone TriggerExit runner", "runner TriggerExit zone",
+                               "runner off TriggerExit zone"}));
+
+    // Solid contacts too.
+    GameObject* ground = Box(w, "ground", {20, -0.5f, 0}, {10, 1, 10}, false);
+    ground->GetComponent<ContactLog>()->SetEnabled(false);
+    auto* rb = runner->GetComponent<Rigidbody>();
+    rb->isKinematic = false;
+    runner->transform().SetPosition({20, 0.6f, 0});
+    rb->SetVelocity({0, -5, 0});
+    Lines all;
+    for (int i = 0; i < 10; ++i)
+        for (auto& line : Frame(w)) all.push_back(line);
+    EXPECT_EQ(all, (Lines{"runner CollisionEnter ground", "runner off CollisionEnter ground",
+                          "ground CollisionEnter runner"}));
 }
 
 TEST(PhysicsContacts, ReactivatedColliderEntersAgain) {

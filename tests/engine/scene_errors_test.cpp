@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
+#include <string>
 
 #include "engine/scene/asset_library.h"
 #include "tests/engine/scene_test_support.h"
@@ -101,6 +103,12 @@ const BadScene kBadScenes[] = {
      R"(bad/late_failure.json: /objects/1/components/SceneProbe/group/1: no object at path "A/Nope")"},
 };
 
+// Test names (and ctest's) show the case's file stem, not the bytes of the record.
+void PrintTo(const BadScene& c, std::ostream* os) {
+    const std::string file = c.file;
+    *os << file.substr(0, file.find('.'));
+}
+
 class SceneErrors : public ::testing::TestWithParam<BadScene> {};
 
 }  // namespace
@@ -129,12 +137,7 @@ TEST_P(SceneErrors, NamesFileAndPointerAndCreatesNothing) {
     EXPECT_EQ(w.objects().size(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(SceneMalformed, SceneErrors, ::testing::ValuesIn(kBadScenes),
-                         [](const auto& info) {
-                             std::string n = info.param.file;
-                             n = n.substr(0, n.find('.'));
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(SceneMalformed, SceneErrors, ::testing::ValuesIn(kBadScenes));
 
 TEST(SceneErrorsAtRuntime, AFailedLoadSceneIsLoggedAndTheSceneStays) {
     World w;

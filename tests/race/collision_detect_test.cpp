@@ -159,6 +159,10 @@ TEST_F(TriggerRules, EnteringAGateStartsTheSlideAndShowsTheNextPickupsASecondLat
         const Vector3 now = player->transform().position();
         const Vector3 want = c.placed ? kFirstGateSpot : at;
         EXPECT_NEAR(Vec::Distance(now, want), 0, 1e-4f);
+        // The passed gate's label goes; the next one stays.
+        EXPECT_EQ(Label("Canvas/InPlay/Gate1Label").enabled(), c.gatesCounter != 1);
+        EXPECT_EQ(Label("Canvas/InPlay/Gate2Label").enabled(), c.gatesCounter != 2);
+        EXPECT_TRUE(Label("Canvas/InPlay/Gate3Label").enabled());
 
         RunFor(0.94f);
         EXPECT_FALSE(AnyObj("Course/Platform2Pickups")->activeSelf());

@@ -1,8 +1,10 @@
 // End-to-end runs of the shipped race levels, booted the way a fresh install starts them: the
 // autopilot must win each level, a player who presses start and then stands still must lose
-// it to a rival, and the whole build must play through from level 1 to level 3.
+// it to a rival, and the whole build must play through from level 1 to level 3 and start over.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -76,13 +78,52 @@ double FirstTime(const LevelRun& run, const std::string& path, const hs::Json& v
     return -1;
 }
 
-class ShippedRaceLevel : public ::testing::TestWithParam<const char*> {};
+// The watched values as they stood at the end of `frame`.
+std::map<std::string, hs::Json> ValuesAt(const LevelRun& run, long long frame) {
+    std::map<std::string, hs::Json> values;
+    for (const hs::Json& line : run.lines)
+        if (line.value("type", "") == "watch" && line.value("frame", 0LL) <= frame)
+            values[line.value("path", "")] = line.value("value", hs::Json());
+    return values;
+}
+
+// Frames at which the watched `path` turned to `value`, in order.
+std::vector<long long> FramesOf(const LevelRun& run, const std::string& path,
+                                const hs::Json& value) {
+    std::vector<long long> frames;
+    for (const hs::Json& line : run.lines)
+        if (line.value("type", "") == "watch" && line.value("path", "") == path &&
+            line.value("value", hs::Json()) == value)
+            frames.push_back(line.value("frame", 0LL));
+    return frames;
+}
+
+struct ShippedLevel {
+    const char* file;
+    int gates;
+};
+
+void PrintTo(const ShippedLevel& level, std::ostream* os) {
+    const std::string file = level.file;
+    *os << file.substr(0, file.find('.'));
+}
+
+class ShippedRaceLevel : public ::testing::TestWithParam<ShippedLevel> {};
+
+std::string Label(int gate) {
+    return "Canvas/InPlay/Gate" + std::to_string(gate) + "Label:Text";
+}
 
 TEST_P(ShippedRaceLevel, AutopilotWinsAndMovesOn) {
     // The win comes at 24-37 s and the complete panel's button 4.4 s later; 50 s stops before
     // a second win of the reloaded level.
     cli_test::TempDir tmp;
-    const LevelRun run = RunLevel(GetParam(), "50", {"--autopilot"}, tmp);
+    std::vector<std::string> watches = {"--autopilot", "--watch", "Race:Game_Manager.GatesCounter",
+                                        "--watch", "Player:PlayerAI_Controller.GateOpend"};
+    for (int gate = 1; gate <= 3; ++gate)
+        for (const char* field : {".text", ".enabled"})
+            watches.insert(watches.end(), {"--watch", Label(gate) + field});
+    const LevelRun run = RunLevel(GetParam().file, "50", watches, tmp);
     ASSERT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(Count(run, "Gameplay:Level:1:Complete"), 1);
     EXPECT_EQ(Count(run, "Gameplay:Level:1:Fail"), 0);
@@ -93,6 +134,21 @@ TEST_P(ShippedRaceLevel, AutopilotWinsAndMovesOn) {
     const double onStage = FirstTime(run, kPlayerOnStage, true);
     ASSERT_GT(onStage, 0);
     EXPECT_NEAR(FirstTime(run, kCompletePanel, true) - onStage, 4.0, 0.02);
+
+    // Each gate's label reads 100% on the heel that opens the gate, and goes as she enters it.
+    const std::vector<long long> slides =
+        FramesOf(run, "Player:PlayerAI_Controller.GateOpend", true);
+    ASSERT_GE(slides.size(), static_cast<size_t>(GetParam().gates));
+    for (int gate = 1; gate <= GetParam().gates; ++gate) {
+        SCOPED_TRACE(testing::Message() << "gate " << gate);
+        const std::vector<long long> opened = FramesOf(run, "Race:Game_Manager.GatesCounter", gate);
+        ASSERT_FALSE(opened.empty());
+        auto values = ValuesAt(run, opened.front());
+        EXPECT_EQ(values[Label(gate) + ".text"], "100%");
+        EXPECT_EQ(values[Label(gate) + ".enabled"], true);
+        values = ValuesAt(run, slides[static_cast<size_t>(gate - 1)]);
+        EXPECT_EQ(values[Label(gate) + ".enabled"], false);
+    }
 }
 
 TEST_P(ShippedRaceLevel, IdlePlayerLosesAndRetryReloads) {
@@ -100,7 +156,7 @@ TEST_P(ShippedRaceLevel, IdlePlayerLosesAndRetryReloads) {
     const std::string script = tmp.Path("input.json");
     cli_test::WriteFile(script, R"([{"frame": 2, "press": "Canvas/StartButton"},
                                     {"at": 62, "press": "Canvas/LevelFialed_Panel/RetryButton"}])");
-    const LevelRun run = RunLevel(GetParam(), "63", {"--input", script}, tmp);
+    const LevelRun run = RunLevel(GetParam().file, "63", {"--input", script}, tmp);
     ASSERT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(Count(run, "Gameplay:Level:1:Fail"), 1);
     EXPECT_EQ(Count(run, "Gameplay:Level:1:Complete"), 0);
@@ -113,22 +169,84 @@ TEST_P(ShippedRaceLevel, IdlePlayerLosesAndRetryReloads) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, ShippedRaceLevel,
-                         ::testing::Values("race_1.json", "race_2.json", "race_3.json"));
+                         ::testing::Values(ShippedLevel{"race_1.json", 2},
+                                           ShippedLevel{"race_2.json", 2},
+                                           ShippedLevel{"race_3.json", 3}));
 
-TEST(ShippedBuild, AutopilotPlaysEveryLevelFromAFreshInstall) {
+TEST(ShippedBuild, AutopilotPlaysEveryLevelFromAFreshInstallThenStartsOver) {
+    // Level 3 is won at about 94 s and its Next button pressed 4.4 s later.
     cli_test::TempDir tmp;
-    const LevelRun run = RunSim("build.json", "105", {"--autopilot"}, tmp);
+    const LevelRun run = RunSim("build.json", "100", {"--autopilot"}, tmp);
     ASSERT_EQ(run.code, 0) << run.err;
     std::vector<std::string> ids;
     for (const Event& e : run.events) ids.push_back(e.id);
-    EXPECT_EQ(ids, (std::vector<std::string>{"Gameplay:Level:0:Start", "Gameplay:Level:1:Start",
-                                             "Gameplay:Level:1:Complete", "Gameplay:Level:2:Start",
-                                             "Gameplay:Level:2:Complete", "Gameplay:Level:3:Start",
-                                             "Gameplay:Level:3:Complete"}));
-    // The last level's button stored the build index it opened.
+    EXPECT_EQ(ids,
+              (std::vector<std::string>{"Gameplay:Level:0:Start", "Gameplay:Level:1:Start",
+                                        "Gameplay:Level:1:Complete", "Gameplay:Level:2:Start",
+                                        "Gameplay:Level:2:Complete", "Gameplay:Level:3:Start",
+                                        "Gameplay:Level:3:Complete", "Gameplay:Level:1:Start"}));
+    // The last level's button opened the first level again and stored it.
+    std::vector<std::string> scenes;
+    for (const hs::Json& line : run.lines)
+        if (line.value("type", "") == "scene") scenes.push_back(line.value("name", ""));
+    EXPECT_EQ(scenes, (std::vector<std::string>{"boot", "race_1", "race_2", "race_3", "race_1"}));
     hs::World log;
     hs::FilePreferences prefs(run.prefs, log.log());
-    EXPECT_EQ(prefs.GetInt("LevelNumber", 0), 4);
+    EXPECT_EQ(prefs.GetInt("LevelNumber", 0), 1);
+}
+
+TEST(ShippedBuild, ARunStartedPastTheBootSceneStillStartsTheServicesAndReports) {
+    // A build scene started directly gets the boot scene's services; a lone scene file has
+    // none, and its events are dropped with a warning each.
+    struct Case {
+        const char* scene;
+        std::vector<std::string> events;
+        int warnings;
+    };
+    const Case cases[] = {
+        {"1", {"Gameplay:Level:1:Start", "Gameplay:Level:1:Complete"}, 0},
+        {"scenes/race_1.json", {}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scene);
+        cli_test::TempDir tmp;
+        const std::string analytics = tmp.Path("a.jsonl");
+        const LevelRun run = RunSim(
+            "build.json", "26", {"--scene", c.scene, "--autopilot", "--analytics", analytics}, tmp);
+        ASSERT_EQ(run.code, 0) << run.err;
+        std::vector<std::string> sent, recorded;
+        for (const Event& e : run.events) sent.push_back(e.id);
+        for (const hs::Json& line : cli_test::ReadJsonLines(analytics))
+            recorded.push_back(line.value("id", ""));
+        EXPECT_EQ(sent, c.events);
+        EXPECT_EQ(recorded, c.events);
+        int warnings = 0, errors = 0;
+        for (const hs::Json& line : run.lines) {
+            if (line.value("type", "") != "log") continue;
+            warnings += line.value("level", "") == "warning";
+            errors += line.value("level", "") == "error";
+        }
+        EXPECT_EQ(warnings, c.warnings);
+        EXPECT_EQ(errors, 0);
+    }
+}
+
+TEST(ShippedBuild, TheSampleInputScriptOfTheDocsTakesHeelsOnLevelOne) {
+    cli_test::TempDir tmp;
+    const std::string label = "Canvas/InPlay/Gate1Label:Text.text";
+    const LevelRun run = RunSim(
+        "build.json", "7",
+        {"--scene", "1", "--input", HS_ASSETS_DIR "/../docs/sample_input.json", "--watch", label},
+        tmp);
+    ASSERT_EQ(run.code, 0) << run.err;
+    int calls = 0, errors = 0;
+    for (const hs::Json& line : run.lines) {
+        calls += line.value("type", "") == "call";
+        errors += line.value("type", "") == "error";
+    }
+    EXPECT_EQ(calls, 8);
+    EXPECT_EQ(errors, 0);
+    EXPECT_EQ(cli_test::WatchValues(run.lines, label).back(), "80%");
 }
 
 }  // namespace

@@ -145,20 +145,25 @@ TEST_F(PlayerHeels, AFallenRivalDropsHerHeelsAndGetsUpAfterOneSecond) {
 }
 
 TEST_F(PlayerHeels, AFallenRivalRestartsOnTheRoutePointOfHerPlatform) {
+    // Both rivals' second gate opens at 10 heels here: past it, she keeps her place.
     struct Case {
         int rival;
         bool pastFirstGate;
+        int heelsBefore;
         int point, heels;
-    } cases[] = {{1, true, 15, 14}, {1, false, 0, 0}, {2, true, 12, 14}, {2, false, 0, 0}};
+    } cases[] = {{1, true, 9, 15, 14}, {1, false, 9, 0, 0},   {2, true, 9, 12, 14},
+                 {2, false, 9, 0, 0},  {1, true, 10, 15, 14}, {1, true, 11, 7, 11},
+                 {2, true, 11, 7, 11}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "rival " << c.rival << " past gate " << c.pastFirstGate);
+        SCOPED_TRACE(testing::Message() << "rival " << c.rival << " past gate " << c.pastFirstGate
+                                        << " with " << c.heelsBefore << " heels");
         Open(kStartLevel);
         gm->YellowCounter = 20;
         int* point = c.rival == 1 ? &r1->WayPointIndex : &r2->WayPointIndex;
         int* heels = c.rival == 1 ? &r1->AI_HeelsCounter : &r2->AI_HeelsCounter;
         (c.rival == 1 ? r1->FirstGateCleared : r2->FirstGateCleared) = c.pastFirstGate;
         *point = 7;
-        *heels = 9;
+        *heels = c.heelsBefore;
         Bump(c.rival);
         EXPECT_EQ(*point, c.point);
         EXPECT_EQ(*heels, c.heels);
