@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 #include <CLI/CLI.hpp>
+#include <charconv>
 #include <cmath>
 #include <iostream>
 #include <sstream>
@@ -45,6 +46,22 @@ CLI::Validator PositiveSeconds() {
         "S>0");
 }
 
+// A seed is a whole number from 0 to 2^64 - 1, written in decimal (CLI11 alone would take
+// "-1" or a number past the range and wrap it, and read "010" as octal).
+CLI::Validator SeedRange() {
+    return CLI::Validator(
+        [](std::string& s) -> std::string {
+            uint64_t v = 0;
+            auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+            if (!s.empty() && ec == std::errc() && end == s.data() + s.size()) {
+                s = std::to_string(v);  // no leading zeros left to be read as octal
+                return {};
+            }
+            return "expected a whole number from 0 to 18446744073709551615, got \"" + s + "\"";
+        },
+        "0..2^64-1");
+}
+
 // "WIDTHxHEIGHT" in pixels.
 CLI::Validator WindowSize() {
     return CLI::Validator(
@@ -69,7 +86,9 @@ void AddRunOptions(CLI::App* cmd, SimOptions& o, std::string& assets, std::strin
         ->capture_default_str();
     cmd->add_option("--scene", o.scene,
                     "Start at this build scene (index or name), or run one scene FILE.json");
-    cmd->add_option("--seed", o.seed, "Random seed")->capture_default_str();
+    cmd->add_option("--seed", o.seed, "Random seed, 0 to 2^64 - 1")
+        ->capture_default_str()
+        ->check(SeedRange());
     cmd->add_option("--prefs", prefs,
                     "Preferences file (default: " + FilePreferences::DefaultPath() + ")");
     cmd->add_option("--analytics", o.analytics, "Append design events to FILE as JSON lines");
@@ -164,7 +183,8 @@ int Dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     bool navbakeForce = false;
     CLI::App* navbakeCmd = app.add_subcommand(
         "navbake", "Bake the navigation mesh of scene files and store it beside each one");
-    navbakeCmd->add_option("FILE", navbakeFiles, "Scene files (default: every scene of the assets)");
+    navbakeCmd->add_option("FILE", navbakeFiles,
+                           "Scene files (default: every scene of the assets)");
     navbakeCmd->add_option("--assets", navbakeAssets, "Assets folder (default: as for check)");
     navbakeCmd->add_flag("--force", navbakeForce, "Bake even when the stored mesh is up to date");
 

@@ -1,13 +1,12 @@
 #include "cli/input_script.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
-#include <fstream>
-#include <sstream>
+#include <limits>
 
 #include "cli/object_paths.h"
+#include "engine/core/input_file.h"
+#include "engine/core/json_reader.h"
 #include "engine/core/reflection.h"
 #include "engine/core/world.h"
 #include "engine/ui/button.h"
@@ -32,6 +31,14 @@ std::string PointerToken(const std::string& key) {
     }
     return out;
 }
+
+// A number a float can hold (a larger one would turn into infinity).
+bool IsFloat(const Json& v) {
+    return v.is_number() && std::fabs(v.get<double>()) <= std::numeric_limits<float>::max();
+}
+
+// The most problems a script reports: past that the rest are counted, not listed.
+constexpr size_t kMaxProblemsShown = 20;
 
 std::string JoinNames(const std::vector<std::string>& names) {
     std::string s;
@@ -139,7 +146,7 @@ class Checker {
         const std::string ptr = base + "/" + key;
         if (key == "joystick") {
             a.kind = ScriptAction::Kind::Joystick;
-            if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())
+            if (!v.is_array() || v.size() != 2 || !IsFloat(v[0]) || !IsFloat(v[1]))
                 return Problem(ptr, "expected [x, y], got " + DescribeJson(v));
             a.joystick = Vector2(v[0].get<float>(), v[1].get<float>());
         } else if (key == "axis") {
@@ -150,6 +157,9 @@ class Checker {
                 if (!value.is_number())
                     Problem(ptr + "/" + PointerToken(name),
                             "expected number, got " + DescribeJson(value));
+                else if (!IsFloat(value))
+                    Problem(ptr + "/" + PointerToken(name),
+                            "expected a number within +-3.4e38, got " + DescribeJson(value));
                 else
                     a.axes.emplace_back(name, value.get<float>());
             }
@@ -195,7 +205,7 @@ class Checker {
 
     // A point in window pixels: [x, y], both 0 or more.
     void Point(const Json& v, const std::string& ptr, Vector2& out) {
-        if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number() ||
+        if (!v.is_array() || v.size() != 2 || !IsFloat(v[0]) || !IsFloat(v[1]) ||
             v[0].get<double>() < 0 || v[1].get<double>() < 0)
             return Problem(ptr,
                            "expected window pixels [x, y] (0 or more, from the top left), got " +
@@ -270,8 +280,19 @@ std::string CallOperation(World& world, const ScriptAction& a,
 
 }  // namespace
 
+namespace {
+
+// One line per problem, whatever the names it quotes hold.
+std::vector<std::string> OneLineEach(std::vector<std::string> problems) {
+    for (std::string& p : problems) p = EscapeControlChars(p);
+    return problems;
+}
+
+}  // namespace
+
 ScriptError::ScriptError(std::vector<std::string> problems)
-    : std::runtime_error(JoinLines(problems)), problems_(std::move(problems)) {}
+    : std::runtime_error(JoinLines(OneLineEach(problems))),
+      problems_(OneLineEach(std::move(problems))) {}
 
 std::vector<ScriptAction> ParseInputScript(const Json& doc, const std::string& label, bool window) {
     Checker check(label, window);
@@ -281,25 +302,34 @@ std::vector<ScriptAction> ParseInputScript(const Json& doc, const std::string& l
     } else {
         for (size_t i = 0; i < doc.size(); ++i) check.Entry(doc[i], i, actions);
     }
-    if (!check.problems().empty()) throw ScriptError(std::move(check.problems()));
+    std::vector<std::string>& problems = check.problems();
+    if (problems.size() > kMaxProblemsShown) {
+        const size_t more = problems.size() - kMaxProblemsShown;
+        problems.resize(kMaxProblemsShown);
+        problems.push_back(label + ": " + std::to_string(more) + " more problem" +
+                           (more == 1 ? "" : "s") + " not shown");
+    }
+    if (!problems.empty()) throw ScriptError(std::move(problems));
     return actions;
 }
 
 std::vector<ScriptAction> LoadInputScript(const std::string& path, bool window) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw ScriptError({path + ": cannot read: " + std::strerror(errno)});
-    std::stringstream text;
-    text << in.rdbuf();
+    std::string text;
+    try {
+        text = ReadInputFile(path);
+    } catch (const InputFileError& e) {
+        throw ScriptError({path + ": cannot read: " + e.what()});
+    }
     Json doc;
     try {
-        doc = Json::parse(text.str(), nullptr, true, /*ignore_comments=*/true);
-    } catch (const Json::parse_error& e) {
-        std::string what = e.what();
-        // Drop the library's "[json.exception.parse_error.101] " tag: the rest says it all.
-        if (size_t close = what.find("] ");
-            what.rfind("[json.exception", 0) == 0 && close != std::string::npos)
-            what = what.substr(close + 2);
-        throw ScriptError({path + ": invalid JSON: " + what});
+        doc = ReadJson(text, JsonReadOptions{.comments = true});
+    } catch (const JsonReadError& e) {
+        using Kind = JsonReadError::Kind;
+        const bool located = e.kind() != Kind::Syntax && !e.pointer().empty();
+        throw ScriptError(
+            {path + ": " + (located ? e.pointer() + ": " : std::string()) +
+             (e.kind() == Kind::Syntax || e.kind() == Kind::Number ? "invalid JSON: " : "") +
+             e.detail()});
     }
     return ParseInputScript(doc, path, window);
 }

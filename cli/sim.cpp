@@ -21,6 +21,8 @@
 #include "cli/trace.h"
 #include "cli/watch.h"
 #include "cli/world_dump.h"
+#include "engine/core/input_file.h"
+#include "engine/core/json_reader.h"
 #include "engine/core/world.h"
 #include "engine/scene/asset_library.h"
 
@@ -66,8 +68,12 @@ void CheckWritable(const std::string& option, const std::string& path) {
 // Whether scene 0 of the build is a boot scene that starts the platform services, that is,
 // carries StartupServices on one of its objects.
 bool BootStartsServices(const AssetLibrary& library) {
-    std::ifstream in(fs::path(library.root()) / library.SceneFile(0));
-    const Json doc = Json::parse(in, nullptr, /*allow_exceptions=*/false);
+    Json doc;
+    try {
+        doc = ReadJson(ReadInputFile(library.ScenePath(0)));
+    } catch (const std::runtime_error&) {
+        return false;  // loading the scene reports it
+    }
     std::vector<const Json*> objects;
     if (doc.is_object() && doc.contains("objects")) objects.push_back(&doc["objects"]);
     while (!objects.empty()) {
@@ -196,8 +202,10 @@ void Runner::Prepare() {
         startServices_ = startIndex_ > 0 && BootStartsServices(*library_);
     }
 
-    if (!o.prefs.empty() && fs::exists(o.prefs) && !std::ifstream(o.prefs))
-        throw BadInput{"--prefs " + o.prefs + ": cannot read: " + std::strerror(errno)};
+    bool prefsMissing = false;
+    if (std::string why = o.prefs.empty() ? "" : InputFileProblem(o.prefs, &prefsMissing);
+        !why.empty() && !prefsMissing)
+        throw BadInput{EscapeControlChars("--prefs " + o.prefs + ": cannot read: " + why)};
     if (!o.analytics.empty()) CheckWritable("--analytics", o.analytics);
     if (!o.dump.empty()) CheckWritable("--dump", o.dump);
     for (const auto& [option, path] : o.outputs) CheckWritable(option, path);

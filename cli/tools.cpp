@@ -10,6 +10,8 @@
 #include <fstream>
 
 #include "cli/navbake.h"
+#include "engine/core/input_file.h"
+#include "engine/core/json_reader.h"
 #include "engine/scene/asset_library.h"
 #include "engine/services/preferences.h"
 
@@ -55,9 +57,13 @@ std::vector<std::string> FilesToCheck(const std::vector<std::string>& named) {
 }
 
 // A build list ({"scenes": [...]}) rather than a scene or template.
-bool IsBuildList(const std::string& file) {
-    std::ifstream in(file);
-    const Json doc = Json::parse(in, nullptr, /*allow_exceptions=*/false);
+bool IsBuildList(const std::string& text) {
+    Json doc;
+    try {
+        doc = ReadJson(text);
+    } catch (const JsonReadError&) {
+        return false;  // the scene checker reports it
+    }
     return doc.is_object() && doc.contains("scenes") && !doc.contains("objects") &&
            !doc.contains("template");
 }
@@ -68,15 +74,21 @@ int RunCheck(const std::vector<std::string>& named, const std::string& assetsDir
              std::ostream& err) {
     int failed = 0;
     for (const std::string& file : FilesToCheck(named)) {
-        std::ifstream probe(file);
-        if (!probe || fs::is_directory(file)) {
-            err << file << ": cannot read: "
-                << (probe ? "a folder without .json files" : std::strerror(errno)) << '\n';
+        std::string text;
+        try {
+            text = ReadInputFile(file);
+        } catch (const InputFileError& e) {
+            std::error_code ec;
+            err << EscapeControlChars(file + ": cannot read: " +
+                                      (fs::is_directory(file, ec)
+                                           ? "it is a folder without .json files"
+                                           : e.what()))
+                << '\n';
             ++failed;
             continue;
         }
         try {
-            if (IsBuildList(file)) {
+            if (IsBuildList(text)) {
                 // Its scene paths are relative to the folder it sits in.
                 const fs::path path(file);
                 AssetLibrary::Open(path.parent_path().string(), path.filename().string());
@@ -126,8 +138,9 @@ int RunPrefs(const PrefsCommand& c, std::ostream& out, std::ostream& err) {
         err << "prefs: the key is empty\n";
         return 2;
     }
-    if (fs::exists(c.path) && !std::ifstream(c.path)) {
-        err << c.path << ": cannot read: " << std::strerror(errno) << '\n';
+    bool missing = false;
+    if (std::string why = InputFileProblem(c.path, &missing); !why.empty() && !missing) {
+        err << EscapeControlChars(c.path + ": cannot read: " + why) << '\n';
         return 2;
     }
     Log log;

@@ -2,11 +2,35 @@
 
 #include <cxxabi.h>
 #include <cmath>
+#include <limits>
 
 #include "engine/core/game_object.h"
 #include "engine/core/reflection.h"
 
 namespace hs {
+
+std::string EscapeControlChars(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && u != 0x7f) {
+            out += c;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else {
+            static const char kHex[] = "0123456789abcdef";
+            out += "\\u00";
+            out += kHex[u >> 4];
+            out += kHex[u & 0xf];
+        }
+    }
+    return out;
+}
 
 std::string DescribeJson(const Json& j) {
     switch (j.type()) {
@@ -43,13 +67,33 @@ std::string ComponentTypeName(const std::type_info& t) {
     return s;
 }
 
+float LoadFloat(const Json& j, LoadContext& ctx) {
+    const double d = j.get<double>();
+    if (!(std::fabs(d) <= std::numeric_limits<float>::max()))
+        ctx.Fail("expected a number within +-3.4e38, got " + DescribeJson(j));
+    return static_cast<float>(d);
+}
+
+namespace {
+
+// Element `i` of the list at ctx.pointer, as a float (a bad one is named by its index).
+float LoadElement(const Json& j, size_t i, LoadContext& ctx) {
+    const std::string base = ctx.pointer;
+    ctx.pointer = base + "/" + std::to_string(i);
+    float v = LoadFloat(j[i], ctx);
+    ctx.pointer = base;
+    return v;
+}
+
+}  // namespace
+
 void LoadFloats(float* out, int n, const Json& j, LoadContext& ctx, const char* what) {
     if (!j.is_array() || static_cast<int>(j.size()) != n)
         ctx.Fail(std::string("expected ") + what + ", got " + DescribeJson(j));
     for (int i = 0; i < n; ++i) {
         if (!j[i].is_number())
             ctx.Fail(std::string("expected ") + what + ", got " + DescribeJson(j));
-        out[i] = j[i].get<float>();
+        out[i] = LoadElement(j, static_cast<size_t>(i), ctx);
     }
 }
 
@@ -89,16 +133,20 @@ void Codec<AnimationCurve>::Load(AnimationCurve& v, const Json& j, LoadContext& 
     if (!j.is_array() || j.empty()) ctx.Fail("expected " + Name() + ", got " + DescribeJson(j));
     v.keys.clear();
     std::vector<bool> hasTangents;
-    for (const Json& k : j) {
+    const std::string base = ctx.pointer;
+    for (size_t i = 0; i < j.size(); ++i) {
+        const Json& k = j[i];
         if (!k.is_array() || (k.size() != 2 && k.size() != 4))
             ctx.Fail("expected " + Name() + ", got " + DescribeJson(j));
         for (const Json& n : k)
             if (!n.is_number()) ctx.Fail("expected " + Name() + ", got " + DescribeJson(j));
-        Keyframe f{k[0].get<float>(), k[1].get<float>(), 0, 0};
+        ctx.pointer = base + "/" + std::to_string(i);
+        Keyframe f{LoadElement(k, 0, ctx), LoadElement(k, 1, ctx), 0, 0};
         if (k.size() == 4) {
-            f.inTangent = k[2].get<float>();
-            f.outTangent = k[3].get<float>();
+            f.inTangent = LoadElement(k, 2, ctx);
+            f.outTangent = LoadElement(k, 3, ctx);
         }
+        ctx.pointer = base;
         if (!v.keys.empty() && f.time <= v.keys.back().time)
             ctx.Fail("curve key times must increase");
         v.keys.push_back(f);
@@ -112,6 +160,8 @@ void Codec<AnimationCurve>::Load(AnimationCurve& v, const Json& j, LoadContext& 
         };
         if (i > 0) v.keys[i].inTangent = slope(i - 1, i);
         if (i + 1 < v.keys.size()) v.keys[i].outTangent = slope(i, i + 1);
+        if (!std::isfinite(v.keys[i].inTangent) || !std::isfinite(v.keys[i].outTangent))
+            ctx.Fail("curve keys too close in time for the change of value between them");
     }
 }
 Json Codec<AnimationCurve>::Dump(const AnimationCurve& v) {

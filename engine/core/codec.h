@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <typeinfo>
 #include <vector>
@@ -21,10 +22,14 @@ class GameObject;
 class Component;
 struct TemplateDoc;
 
-// A load or validation failure; `what()` is the complete message for the user.
+// `text` with its control characters written as escapes (\n, \t, \u001b), so that a
+// message quoting a name from a file or the command line stays on one line.
+std::string EscapeControlChars(std::string_view text);
+
+// A load or validation failure; `what()` is the complete message for the user, on one line.
 class SceneError : public std::runtime_error {
   public:
-    using std::runtime_error::runtime_error;
+    explicit SceneError(const std::string& what) : std::runtime_error(EscapeControlChars(what)) {}
 };
 
 // A template (a scene-file object tree kept as a separate document) by name.
@@ -84,12 +89,15 @@ struct Codec<int> {
     static Json Dump(int v) { return v; }
 };
 
+// A JSON number as a float; a value beyond the float range is an error, not infinity.
+float LoadFloat(const Json& j, LoadContext& ctx);
+
 template <>
 struct Codec<float> {
     static std::string Name() { return "number"; }
     static void Load(float& v, const Json& j, LoadContext& ctx) {
         if (!j.is_number()) ctx.Fail("expected number, got " + DescribeJson(j));
-        v = j.get<float>();
+        v = LoadFloat(j, ctx);
     }
     static Json Dump(float v) { return v; }
 };

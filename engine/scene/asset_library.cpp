@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "engine/core/input_file.h"
 #include "engine/scene/scene_json.h"
 #include "engine/scene/tree_builder.h"
 
@@ -90,9 +91,11 @@ std::shared_ptr<AssetLibrary> AssetLibrary::Open(const std::string& assetsDir,
             FailIn(label, at + ": expected a scene file path, got " + DescribeJson(list[i]));
         std::string file = list[i].get<std::string>();
         fs::path full = fs::path(lib->root_) / file;
-        std::error_code ec;
-        if (!fs::is_regular_file(full, ec))
+        bool missing = false;
+        if (std::string why = InputFileProblem(full.string(), &missing); missing)
             FailIn(label, at + ": scene file \"" + file + "\" not found in " + lib->root_);
+        else if (!why.empty())
+            FailIn(label, at + ": scene file \"" + file + "\" cannot be read (" + why + ")");
         std::string name = StemOf(file);
         auto dup = std::find(lib->names_.begin(), lib->names_.end(), name);
         if (dup != lib->names_.end())
@@ -110,14 +113,19 @@ std::shared_ptr<AssetLibrary> AssetLibrary::SingleScene(const std::string& asset
                                                         const std::string& sceneFile) {
     auto lib = std::make_shared<AssetLibrary>();
     lib->root_ = assetsDir.empty() ? "." : assetsDir;
-    std::error_code ec;
+    // As given, else inside the assets folder; something that is there but cannot be read
+    // (a folder, a device) is refused here, before anything runs.
     fs::path file = sceneFile;
-    if (!fs::is_regular_file(file, ec)) {
+    bool missing = false;
+    std::string why = InputFileProblem(file.string(), &missing);
+    if (missing && !file.is_absolute()) {
         fs::path inAssets = fs::path(lib->root_) / sceneFile;
-        if (file.is_absolute() || !fs::is_regular_file(inAssets, ec))
-            FailIn(sceneFile, "cannot read the file (no such file)");
-        file = inAssets;
+        why = InputFileProblem(inAssets.string(), &missing);
+        if (!missing) file = inAssets;
     }
+    if (!why.empty())
+        FailIn(sceneFile,
+               "cannot read the file (" + (missing ? std::string("no such file") : why) + ")");
     lib->scenes_.push_back(lib->LabelOf(file.string()));
     lib->files_.push_back(file.string());
     lib->names_.push_back(StemOf(file.string()));
@@ -193,9 +201,12 @@ std::string AssetLibrary::TemplatePath(const std::string& name) const {
     fs::path file = fs::path(root_) / "templates" / (name + ".json");
     // Symbolic links could still lead elsewhere: the real file must be in the assets folder.
     if (!IsInside(file, root_)) bad("it leads outside the assets folder");
-    std::error_code ec;
-    if (!fs::is_regular_file(file, ec))
+    bool missing = false;
+    if (std::string why = InputFileProblem(file.string(), &missing); missing)
         throw SceneError("missing template \"" + name + "\" (no file templates/" + name + ".json)");
+    else if (!why.empty())
+        throw SceneError("template \"" + name + "\": cannot read templates/" + name + ".json (" +
+                         why + ")");
     return file.string();
 }
 
@@ -206,6 +217,14 @@ std::shared_ptr<const TemplateDoc> AssetLibrary::LoadTemplate(const std::string&
         std::string chain;
         for (auto it = open; it != loading_.end(); ++it) chain += *it + " -> ";
         throw SceneError("template cycle: " + chain + name);
+    }
+    // Each template being checked holds a scratch world of its own until the templates it
+    // names are checked, so a long chain would cost memory (and stack) without end.
+    if (loading_.size() >= static_cast<size_t>(kMaxTemplateDepth)) {
+        std::string chain;
+        for (const std::string& outer : loading_) chain += outer + " -> ";
+        throw SceneError("templates nested more than " + std::to_string(kMaxTemplateDepth) +
+                         " deep: " + chain + name);
     }
     std::string path = TemplatePath(name);
     auto doc = LoadTemplateFile(name, path, "templates/" + name + ".json");

@@ -14,6 +14,10 @@
 
 namespace hs {
 
+// The longest chain of templates naming templates (a gun naming its bullet naming its trail is
+// a chain of 3).
+inline constexpr int kMaxTemplateDepth = 16;
+
 // A validated template document (an object tree) ready to be instantiated.
 struct TemplateDoc {
     std::string name;  // as referenced, e.g. "shooter/Bullet"

@@ -1,7 +1,9 @@
 #pragma once
-// Reading a scene-file document: the JSON text with syntax errors placed by line and
-// column, and duplicate keys (which JSON parsers silently merge) reported by path.
+// Reading a scene-file document: a bounded regular file parsed in one linear pass, with syntax
+// errors placed by line and column, and duplicate keys (which JSON parsers silently merge),
+// nesting past the limit and numbers too large to hold named by their JSON path.
 #include <string>
+#include <string_view>
 
 #include "engine/core/codec.h"
 
@@ -12,6 +14,6 @@ namespace hs {
 Json ReadJsonFile(const std::string& path, const std::string& label);
 
 // The same for text already in memory.
-Json ParseJsonText(const std::string& text, const std::string& label);
+Json ParseJsonText(std::string_view text, const std::string& label);
 
 }  // namespace hs

@@ -1,5 +1,6 @@
 #include "engine/scene/scene_plan.h"
 
+#include "engine/core/json_reader.h"
 #include "engine/core/reflection.h"
 
 namespace hs {
@@ -65,16 +66,7 @@ ComponentPlan ParseComponent(const std::string& typeName, const Json& j,
 }  // namespace
 
 std::string PointerAppend(const std::string& base, const std::string& token) {
-    std::string out = base + "/";
-    for (char c : token) {
-        if (c == '~')
-            out += "~0";
-        else if (c == '/')
-            out += "~1";
-        else
-            out += c;
-    }
-    return out;
+    return JsonPointerAppend(base, token);
 }
 
 void RethrowInFile(const std::string& file) {

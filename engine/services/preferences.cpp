@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
+
+#include "engine/core/codec.h"
+#include "engine/core/input_file.h"
+#include "engine/core/json_reader.h"
 
 namespace hs {
 
@@ -35,29 +37,37 @@ std::string FilePreferences::DefaultPath() {
 }
 
 FilePreferences::FilePreferences(std::string path, Log& log) : path_(std::move(path)), log_(log) {
-    std::error_code ec;
-    if (!std::filesystem::exists(path_, ec)) return;  // no file yet: empty store
-    std::ifstream in(path_);
-    if (!in) {
+    std::string text;
+    try {
+        text = ReadInputFile(path_);
+    } catch (const InputFileError& e) {
+        if (e.missing()) return;  // no file yet: empty store
         // Refuse to save over a file we could not read: it may hold the player's progress.
         unreadable_ = true;
-        loadError_ = path_ + ": cannot read preferences file: " + std::strerror(errno);
+        loadError_ = EscapeControlChars(path_ + ": cannot read preferences file: " + e.what());
         log_.Error(loadError_);
         return;
     }
-    std::stringstream text;
-    text << in.rdbuf();
     try {
-        nlohmann::json j = nlohmann::json::parse(text.str());
-        if (!j.is_object()) throw std::runtime_error("expected an object of integers");
+        const Json j = ReadJson(text);
+        if (!j.is_object())
+            throw std::runtime_error("expected an object of integers, got " + DescribeJson(j));
         for (auto& [key, value] : j.items()) {
+            const std::string at = JsonPointerAppend("", key);
             if (!value.is_number_integer())
-                throw std::runtime_error("/" + key + ": expected integer, got " + value.dump());
-            values_[key] = value.get<int>();
+                throw std::runtime_error(at + ": expected integer, got " + DescribeJson(value));
+            // Compared as JSON numbers: a value past the int range must not wrap round into it.
+            if (value.is_number_unsigned()
+                    ? value.get<uint64_t>() > INT32_MAX
+                    : value.get<int64_t>() < INT32_MIN || value.get<int64_t>() > INT32_MAX)
+                throw std::runtime_error(at + ": expected an integer from -2147483648 to " +
+                                         "2147483647, got " + value.dump());
+            values_[key] = static_cast<int>(value.get<int64_t>());
         }
     } catch (const std::exception& e) {
         values_.clear();
-        loadError_ = path_ + ": damaged preferences file, reading it as empty (" + e.what() + ")";
+        loadError_ = EscapeControlChars(
+            path_ + ": damaged preferences file, reading it as empty (" + e.what() + ")");
         log_.Error(loadError_);
     }
 }

@@ -186,14 +186,25 @@ TEST(SceneBuildList, ProblemsWithBuildJsonNameTheEntry) {
 
 TEST(SceneTemplateNames, NamesThatCouldLeaveTheAssetsFolderAreRejected) {
     auto lib = AssetLibrary::Open(AssetsDir());
-    for (const char* name :
-         {"../x", "/etc/passwd", "a/../../build", "..", "a\\b", "", "cycle/A\n", "$HOME/x"}) {
-        SCOPED_TRACE(name);
+    // The message shows a control character escaped, so it stays on one line.
+    struct Case {
+        const char* name;
+        const char* shown;
+    } cases[] = {{"../x", "../x"},
+                 {"/etc/passwd", "/etc/passwd"},
+                 {"a/../../build", "a/../../build"},
+                 {"..", ".."},
+                 {"a\\b", "a\\b"},
+                 {"", ""},
+                 {"cycle/A\n", "cycle/A\\n"},
+                 {"$HOME/x", "$HOME/x"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         try {
-            lib->LoadTemplate(name);
+            lib->LoadTemplate(c.name);
             ADD_FAILURE() << "loaded";
         } catch (const SceneError& e) {
-            EXPECT_THAT(e.what(), StartsWith("bad template name \"" + std::string(name) + "\""));
+            EXPECT_THAT(e.what(), StartsWith("bad template name \"" + std::string(c.shown) + "\""));
         }
     }
     EXPECT_TRUE(lib->LoadTemplate("Bullet"));
