@@ -14,6 +14,12 @@ namespace hs {
 namespace {
 // The heel lift climbs this many times faster than she walks.
 constexpr float kHeelLiftFactor = 3;
+// A heel lifts her in the frame it is taken and in the next one (its flag is cleared by a
+// delayed call that comes one frame later at any frame rate). Each of those frames lifts her
+// by a sixtieth of a second's climb, the pace the lift was made for, whatever the frame time:
+// otherwise a phone dropping to 15 frames a second would float her four times as high, off
+// the pickups and the gate triggers.
+constexpr float kHeelLiftFrameTime = 1.0f / 60.0f;
 }  // namespace
 
 void CharacterMovements::Start() {
@@ -56,7 +62,8 @@ void CharacterMovements::Steer(float t) {
     }
     isCharacterMoved = true;
     const Vector3 m = Vec::Normalized(Vector3(d.x, 0, d.y));
-    if (IsTakingHeel() && __cc) __cc->Move(Vector3(0, kHeelLiftFactor * WalkSpeed * t, 0));
+    if (IsTakingHeel() && __cc)
+        __cc->Move(Vector3(0, kHeelLiftFactor * WalkSpeed * kHeelLiftFrameTime, 0));
     transform().SetRotation(Quat::LookRotation(m));
     SetSpeed(1);
     if (__cc) __cc->Move(m * WalkSpeed * t);

@@ -142,7 +142,7 @@ TEST_F(RaceState, TakingAHeelLiftsTheWalkingPlayer) {
     struct Case {
         bool pickedUp;
         Vector2 stick;
-        float rise;  // per frame, in units of WalkSpeed x frame time
+        float rise;  // per frame, in units of WalkSpeed x a sixtieth of a second
     } cases[] = {{true, {1, 0}, 3}, {true, {0, 0}, 0}, {false, {1, 0}, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "picked up " << c.pickedUp << ", stick " << c.stick.x);
@@ -150,6 +150,6 @@ TEST_F(RaceState, TakingAHeelLiftsTheWalkingPlayer) {
         gm->ShoesPickedUp = c.pickedUp;
         const float y = player->transform().position().y;
         w.Step(kFrame);
-        EXPECT_NEAR(player->transform().position().y - y, c.rise * cm->WalkSpeed * kFrame, 1e-4f);
+        EXPECT_NEAR(player->transform().position().y - y, c.rise * cm->WalkSpeed / 60.0f, 1e-4f);
     }
 }
