@@ -88,6 +88,7 @@ const UiLayout& GameWindow::Layout(World& world) {
 
 bool GameWindow::PollEvents(World& world) {
     layoutFresh_ = false;
+    input_.BeginFrame(world);
     SDL_Event e;
     while (!quit_ && SDL_PollEvent(&e)) Handle(world, &e);
     bool paused = false;
@@ -195,13 +196,13 @@ void GameWindow::Click(World& world, Vector2 at) {
     input_.PointerDown(Layout(world), PlayerInput::kScriptPointer, at);
     input_.PointerUp(Layout(world), PlayerInput::kScriptPointer, at);
     layoutFresh_ = false;
-    input_.ApplySteering(world);
+    input_.ApplyPointers(world);
 }
 
 void GameWindow::Drag(World& world, Vector2 from, Vector2 to, double seconds) {
     input_.StartDrag(Layout(world), from, to, seconds);
     layoutFresh_ = false;
-    input_.ApplySteering(world);
+    input_.ApplyPointers(world);
 }
 
 void GameWindow::Draw(World& world) {

@@ -29,7 +29,12 @@ Vector2 ClampLength(Vector2 v) {
 void PlayerInput::PointerDown(const UiLayout& layout, long long id, Vector2 p) {
     if (const UiItem* hit = layout.HitTest(p)) {
         // A press on the UI never steers. Only one pointer holds a button at a time.
-        if (hit->kind == UiItem::Kind::Button && buttonPointer_ == kNone) {
+        if (hit->kind == UiItem::Kind::FireButton) {
+            if (firePointer_ == kNone) {
+                firePointer_ = id;
+                FireDown();
+            }
+        } else if (hit->kind == UiItem::Kind::Button && buttonPointer_ == kNone) {
             buttonPointer_ = id;
             heldButton_ = static_cast<Button*>(hit->element);
         }
@@ -55,6 +60,11 @@ void PlayerInput::PointerUp(const UiLayout& layout, long long id, Vector2 p) {
         joystickPointer_ = kNone;
         joystickKnob_ = joystickBase_;
     }
+    // The fire button lets go wherever the pointer comes up.
+    if (id == firePointer_) {
+        firePointer_ = kNone;
+        FireUp();
+    }
     if (id != buttonPointer_) return;
     buttonPointer_ = kNone;
     Button* button = heldButton_.get();
@@ -68,8 +78,40 @@ void PlayerInput::SetKey(Key key, bool held) {
     keys_[static_cast<int>(key)] = held;
 }
 
+void PlayerInput::BeginFrame(World& world) {
+    fireWentDown_ = false;
+    if (!fireTapShown_) return;
+    fireTap_ = fireTapShown_ = false;
+    ApplyFire(world);
+}
+
+void PlayerInput::FireDown() {
+    fireWentDown_ = true;
+}
+
+void PlayerInput::FireUp() {
+    if (fireWentDown_) fireTap_ = true;
+}
+
+void PlayerInput::ApplyFire(World& world) {
+    const bool held = mouse_[1] || firePointer_ != kNone || fireTap_;
+    if (fireTap_) fireTapShown_ = true;
+    if (held == fireWritten_) return;
+    fireWritten_ = held;
+    world.input().SetMouseButton(1, held);
+}
+
 void PlayerInput::MouseButton(World& world, int button, bool held) {
     if (button < 0 || button > 2) return;
+    if (button == 1) {
+        // The fire button: held while the right button or a pointer on the on-screen button
+        // holds it, written at once.
+        if (held == mouse_[1]) return;
+        mouse_[1] = held;
+        held ? FireDown() : FireUp();
+        ApplyFire(world);
+        return;
+    }
     mouse_[button] = held;
     // At once, not at the end of the frame: a click that goes down and up within one frame
     // still shows as down and up.
@@ -88,14 +130,16 @@ void PlayerInput::MouseWheel(float notches) {
 
 void PlayerInput::ReleaseAll(World& world) {
     for (bool& k : keys_) k = false;
-    for (int b = 0; b < 3; ++b)
-        if (mouse_[b]) MouseButton(world, b, false);
     // A scripted drag is not the player's hand: it goes on.
     if (joystickPointer_ != kScriptPointer) joystickPointer_ = kNone;
     if (buttonPointer_ != kScriptPointer) {
         buttonPointer_ = kNone;
         heldButton_ = nullptr;
     }
+    if (firePointer_ != kScriptPointer) firePointer_ = kNone;
+    for (int b = 0; b < 3; ++b)
+        if (mouse_[b]) MouseButton(world, b, false);
+    ApplyFire(world);
 }
 
 void PlayerInput::StartDrag(const UiLayout& layout, Vector2 from, Vector2 to, double seconds) {
@@ -137,8 +181,13 @@ void PlayerInput::ApplySteering(World& world) {
     steering_ = steering;
 }
 
-void PlayerInput::Apply(World& world, int height) {
+void PlayerInput::ApplyPointers(World& world) {
     ApplySteering(world);
+    ApplyFire(world);
+}
+
+void PlayerInput::Apply(World& world, int height) {
+    ApplyPointers(world);
     Input& in = world.input();
 
     const bool moved = mouseDelta_ != Vector2(0, 0) || wheel_ != 0;

@@ -11,6 +11,11 @@
 // direction while no pointer drags. The mouse also feeds the axes "Mouse X", "Mouse Y" (pixels
 // moved this frame x 0.1, y up) and "Mouse ScrollWheel", the button "Fire3" (middle button),
 // the mouse buttons (0 left, 1 right, 2 middle) and the mouse position (pixels, y up).
+//
+// The right mouse button is also the first-person soldier's fire button, and so is the
+// window's on-screen fire button (see UiLayout): a pointer held on it holds mouse button 1 as
+// the right button does. Either one pressed and let go between two frames (a quick tap) still
+// holds the button through one frame, so every tap fires a shot.
 #include <string>
 
 #include "desktop/ui_layout.h"
@@ -37,6 +42,9 @@ class PlayerInput {
     void PointerMove(long long id, Vector2 p);
     void PointerUp(const UiLayout& layout, long long id, Vector2 p);
 
+    // Before the frame's events: a tap shown in the last frame is let go now.
+    void BeginFrame(World& world);
+
     void SetKey(Key key, bool held);
     void MouseButton(World& world, int button, bool held);  // 0 left, 1 right, 2 middle
     void MouseMotion(Vector2 delta, Vector2 position);
@@ -55,19 +63,27 @@ class PlayerInput {
     // height. While the player leaves a value alone (no key, no drag, no mouse movement) it
     // is written once as released and then left to the input script or the autopilot.
     void Apply(World& world, int height);
-    // Only the joystick direction: after a scripted pointer action within the frame.
-    void ApplySteering(World& world);
+    // Only what pointers change (the joystick direction, the fire button): after a scripted
+    // pointer action within the frame.
+    void ApplyPointers(World& world);
 
     // For drawing: the drag's base point in window pixels, while a pointer drags the joystick.
     bool dragging() const { return joystickPointer_ != kNone; }
     Vector2 dragBase() const { return joystickBase_; }
     // The button under a pointer that is down, or null.
     const Button* heldButton() const { return heldButton_.get(); }
+    // A pointer holds the on-screen fire button.
+    bool fireButtonHeld() const { return firePointer_ != kNone; }
 
   private:
     static constexpr long long kNone = -1000;
     bool Steering() const;
     Vector2 JoystickDirection() const;
+    void ApplySteering(World& world);
+    // Writes mouse button 1 when the fire state the window holds has changed.
+    void ApplyFire(World& world);
+    void FireDown();
+    void FireUp();
 
     long long joystickPointer_ = kNone;
     Vector2 joystickBase_{0, 0}, joystickKnob_{0, 0};
@@ -80,6 +96,12 @@ class PlayerInput {
     bool steering_ = false;    // the joystick direction is the player's (a key or a drag)
     bool mouseMoved_ = false;  // the mouse axes are the player's
     bool mouse_[3] = {false, false, false};
+
+    long long firePointer_ = kNone;  // the pointer on the fire button
+    bool fireWentDown_ = false;      // the fire went down since the frame began
+    bool fireTap_ = false;           // ...and came up again: it stays held through the frame
+    bool fireTapShown_ = false;      // a tap was held through a frame: let go at the next
+    bool fireWritten_ = false;       // mouse button 1 as the window last wrote it
     Vector2 mouseDelta_{0, 0}, mousePosition_{0, 0};
     float wheel_ = 0;
 

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
 #include "engine/ui/ui.h"
+#include "shooter/fps_player.h"
 
 namespace hs::desktop {
 
@@ -59,6 +61,14 @@ bool PlaceCentre(const UIElement& e, const CanvasFit& fit, const Camera* camera,
     return true;
 }
 
+// The first-person soldier fires with a held button: on a touch screen that is the window's
+// fire button, shown while the scene's first-person soldier lives.
+bool ShowsFireButton() {
+    const FPSPlayer* soldier = FPSPlayer::Instance.get();
+    return soldier && soldier->isActiveAndEnabled() && !soldier->isMarkedForDestroy() &&
+           !soldier->IsDead();
+}
+
 }  // namespace
 
 UiLayout::UiLayout() {
@@ -71,6 +81,19 @@ void UiLayout::Gather(World& world, int width, int height) {
     height_ = height;
     if (width <= 0 || height <= 0) return;
     const Camera* camera = Camera::main(world);
+    if (ShowsFireButton()) {
+        const CanvasFit fit =
+            CanvasFit::Of({Canvas::kDefaultWidth, Canvas::kDefaultHeight}, width, height);
+        const Vector2 centre = fit.ToWindow({kFireButtonX, kFireButtonY});
+        const float half = kFireButtonSize * fit.scale * 0.5f;
+        UiItem fire;
+        fire.kind = UiItem::Kind::FireButton;
+        fire.rect = {centre.x - half, centre.y - half, centre.x + half, centre.y + half};
+        fire.scale = fit.scale;
+        fire.sortingOrder = std::numeric_limits<int>::min();
+        fire.sceneOrder = -1;
+        items_.push_back(fire);
+    }
     const std::vector<Component*>& all = world.components();
     for (size_t i = 0; i < all.size(); ++i) {
         Component* c = all[i];
@@ -110,7 +133,7 @@ void UiLayout::Gather(World& world, int width, int height) {
 const UiItem* UiLayout::HitTest(Vector2 p) const {
     for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
         if (!it->rect.Contains(p)) continue;
-        if (it->kind == UiItem::Kind::Button) return &*it;
+        if (it->kind == UiItem::Kind::Button || it->kind == UiItem::Kind::FireButton) return &*it;
         if (it->kind != UiItem::Kind::Image) continue;
         // An image over a scene object (a soldier's health bar) is part of the view: a press
         // on it steers as a press on the soldier would.
@@ -146,6 +169,8 @@ const char* KindName(UiItem::Kind kind) {
             return "Button";
         case UiItem::Kind::Joystick:
             return "Joystick";
+        case UiItem::Kind::FireButton:
+            return "FireButton";
     }
     return "";
 }
@@ -159,6 +184,16 @@ double Tenths(float v) {
 Json UiLayout::Describe() const {
     Json elements = Json::array();
     for (const UiItem& item : items_) {
+        if (item.kind == UiItem::Kind::FireButton) {
+            elements.push_back({{"path", "FireButton"},
+                                {"type", "FireButton"},
+                                {"rect",
+                                 {Tenths(item.rect.x0), Tenths(item.rect.y0), Tenths(item.rect.x1),
+                                  Tenths(item.rect.y1)}},
+                                {"label", kFireButtonLabel},
+                                {"follows", false}});
+            continue;
+        }
         Json e = {{"path", item.element->gameObject().Path()},
                   {"type", KindName(item.kind)},
                   {"rect",

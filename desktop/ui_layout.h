@@ -38,9 +38,10 @@ struct CanvasFit {
 };
 
 struct UiItem {
-    enum class Kind { Text, Image, Button, Joystick };
+    // FireButton: the window's own fire button of a first-person scene (no scene element).
+    enum class Kind { Text, Image, Button, Joystick, FireButton };
     Kind kind = Kind::Text;
-    UIElement* element = nullptr;
+    UIElement* element = nullptr;  // null for the fire button
     ScreenRect rect;
     float scale = 1;  // window pixels per reference pixel of its canvas
     int sortingOrder = 0;
@@ -51,22 +52,29 @@ class UiLayout {
   public:
     UiLayout();
 
+    // The fire button's place in the default reference frame (1080 x 1920, y up): the lower
+    // right, beside the joystick, where a right thumb rests on a phone.
+    static constexpr float kFireButtonX = 900, kFireButtonY = 330, kFireButtonSize = 260;
+    static constexpr const char* kFireButtonLabel = "Fire";
+
     // Every shown element of `world` for a window of width x height, in drawing order (later
-    // items are drawn on top).
+    // items are drawn on top). While the scene has a living first-person soldier the window
+    // adds its fire button first, under the scene's own UI, so a panel over it takes presses.
     void Gather(World& world, int width, int height);
     const std::vector<UiItem>& items() const { return items_; }
     int width() const { return width_; }
     int height() const { return height_; }
 
-    // The topmost item under `p` that takes a press: a button, or an image (a panel swallows
-    // the press; an image that follows a scene object does not). Null when the press falls on
-    // the scene.
+    // The topmost item under `p` that takes a press: a button, the fire button, or an image (a
+    // panel swallows the press; an image that follows a scene object does not). Null when the
+    // press falls on the scene.
     const UiItem* HitTest(Vector2 p) const;
     // The first shown joystick, or null.
     const UiItem* Joystick() const;
 
     // Every item as JSON, for people writing pointer scripts: {"width", "height", "elements":
-    // [{"path", "type", "rect": [x0, y0, x1, y1], "text" or "label", "follows"}]}.
+    // [{"path", "type", "rect": [x0, y0, x1, y1], "text" or "label", "follows"}]}. The fire
+    // button is listed with path and type "FireButton".
     Json Describe() const;
 
   private:

@@ -178,6 +178,20 @@ void UiOverlay::Draw(const UiLayout& layout, const PlayerInput& input, ImDrawLis
                          Align::Centre);
                 break;
             }
+            case UiItem::Kind::FireButton: {
+                // A round red button, darker while held, with its label.
+                const Vector2 c = r.centre();
+                const float radius = std::min(r.width(), r.height()) * 0.5f;
+                const Color red(0.86f, 0.18f, 0.16f, 0.85f);
+                const float shade = input.fireButtonHeld() ? 0.7f : 1.0f;
+                draw.AddCircleFilled(ImVec2(c.x, c.y), radius, Shade(red, shade));
+                draw.AddCircle(ImVec2(c.x, c.y), radius, IM_COL32(255, 255, 255, 200), 0,
+                               std::max(1.5f, 8 * item.scale));
+                const float pixels = radius * 0.55f;
+                DrawText(draw, FontFor(pixels), pixels, r, UiLayout::kFireButtonLabel,
+                         Colors::white, Align::Centre);
+                break;
+            }
             case UiItem::Kind::Joystick: {
                 const auto& joystick = static_cast<const hs::Joystick&>(*item.element);
                 const float radius = std::min(r.width(), r.height()) * 0.5f;

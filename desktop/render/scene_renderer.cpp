@@ -45,8 +45,9 @@ struct SceneRenderer::Impl {
     EffectPass effects;
 
     void Render(World& world, int width, int height);
-    // One pass over the world's components sorts every visible renderer into its pass.
-    const Light* Gather(World& world, const FrameView& view);
+    // One pass over the world's components sorts every visible renderer on a layer the
+    // camera draws into its pass.
+    const Light* Gather(World& world, const Camera& camera, const FrameView& view);
 };
 
 SceneRenderer::SceneRenderer() : impl_(std::make_unique<Impl>()) {}
@@ -70,12 +71,15 @@ void SceneRenderer::Render(World& world, int width, int height) {
     impl_->Render(world, width, height);
 }
 
-const Light* SceneRenderer::Impl::Gather(World& world, const FrameView& view) {
+const Light* SceneRenderer::Impl::Gather(World& world, const Camera& camera,
+                                         const FrameView& view) {
     const Light* light = nullptr;
     const double now = world.time.timeD;
     for (const Component* c : world.components()) {
         if (!c || !Visible(*c)) continue;  // freed components leave holes until the frame ends
+        const bool drawn = camera.Draws(c->gameObject().layer);
         if (const auto* r = dynamic_cast<const Renderer*>(c)) {
+            if (!drawn) continue;
             if (const auto* m = dynamic_cast<const MeshRenderer*>(r))
                 meshes.Add(*m, view);
             else if (const auto* s = dynamic_cast<const SkinnedMeshRenderer*>(r))
@@ -85,7 +89,7 @@ const Light* SceneRenderer::Impl::Gather(World& world, const FrameView& view) {
             else if (const auto* t = dynamic_cast<const TrailRenderer*>(r))
                 effects.AddTrail(*t, now);
         } else if (const auto* p = dynamic_cast<const ParticleSystem*>(c)) {
-            effects.AddParticles(*p);
+            if (drawn) effects.AddParticles(*p);
         } else if (!light) {
             light = dynamic_cast<const Light*>(c);
         }
@@ -106,7 +110,7 @@ void SceneRenderer::Impl::Render(World& world, int width, int height) {
         const FrameView view = FrameView::Of(*camera, width, height);
         meshes.Begin();
         effects.Begin(view);
-        const Lighting lighting = Lighting::From(Gather(world, view));
+        const Lighting lighting = Lighting::From(Gather(world, *camera, view));
         meshes.Draw(view, lighting);
         effects.Draw();
     }

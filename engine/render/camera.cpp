@@ -49,6 +49,7 @@ HS_COMPONENT(Camera) {
     t.field("backgroundColor", &Camera::backgroundColor);
     t.field("orthographic", &Camera::orthographic);
     t.field("orthographicSize", &Camera::orthographicSize);
+    t.field("cullingMask", &Camera::cullingMask);
 }
 
 }  // namespace hs

@@ -17,9 +17,16 @@ class Camera : public Component {
     Color backgroundColor{0.19f, 0.30f, 0.47f, 1};
     bool orthographic = false;
     float orthographicSize = 5;  // half the view's height in world units
+    // The layers the camera draws: bit n stands for layer n (every layer by default). A
+    // first-person view leaves out layer 1, where whatever blocks the eyes is moved.
+    int cullingMask = ~0;
 
     // The first enabled camera on an active object tagged "MainCamera", or nullptr.
     static Camera* main(World& world);
+
+    bool Draws(int layer) const {
+        return layer >= 0 && layer < 32 && ((cullingMask >> layer) & 1) != 0;
+    }
 
     Matrix4 ViewMatrix() const;
     Matrix4 ProjectionMatrix(float aspect) const;  // aspect = width / height
