@@ -23,6 +23,8 @@ const Transform::WorldCache& Transform::Cached() const {
         cache_.lossyScale = localScale_;
         cache_.posePosition = localPosition_;
     }
+    static uint64_t stamps = 0;
+    cache_.stamp = ++stamps;
     cacheValid_ = true;
     return cache_;
 }

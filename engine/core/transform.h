@@ -2,6 +2,7 @@
 // Position, rotation and scale of a game object, relative to its parent. The world pose is
 // composed down the hierarchy on first use and kept until this transform or one above it
 // changes (physics reads every collider's pose each step; most of a level never moves).
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -71,6 +72,9 @@ class Transform {
     // The pose as position + rotation * (scale * local) composed from the root down, the way
     // physics shapes and navigation bakes place themselves.
     void WorldPose(Vector3& position, Quaternion& rotation, Vector3& scale) const;
+    // Changes whenever the world pose may have changed (this transform, one above it, or its
+    // parent changed): equal stamps mean the same world pose, so a reader can skip its work.
+    uint64_t poseStamp() const { return Cached().stamp; }
 
     // Hierarchy
     Transform* parent() const { return parent_; }
@@ -93,6 +97,7 @@ class Transform {
         Quaternion rotation{1, 0, 0, 0};
         Vector3 lossyScale{1, 1, 1};
         Vector3 posePosition{0, 0, 0};  // as WorldPose composes it
+        uint64_t stamp = 0;
     };
     const WorldCache& Cached() const;
     void Invalidate();

@@ -260,11 +260,16 @@ void SceneImpl::CreateOwnObject(ColliderProxy& p) {
 void SceneImpl::PlaceOwnObject(ColliderProxy& p) {
     if (!p.object) return;
     p.object->setWorldTransform(ToBt(p.desc.position, p.desc.rotation));
-    dynamics.updateSingleAabb(p.object.get());
+    // Right before a step Bullet refreshes the bounds of every active object itself.
+    if (!syncingForStep || !p.object->isActive()) dynamics.updateSingleAabb(p.object.get());
 }
 
 Rigidbody* SceneImpl::FindAttached(ColliderProxy& p) {
     if (p.controller) return nullptr;  // controllers always stand alone
+    // A new parent, or any change above, gives the transform a new pose stamp.
+    const uint64_t stamp = p.collider->transform().poseStamp();
+    if (stamp == p.poseStamp && bodyEpoch == p.bodyEpoch) return p.attached;
+    p.poseStamp = stamp;
     uint64_t chain = 1469598103934665603ull;
     for (const Transform* t = p.collider->transform().parent(); t; t = t->parent())
         chain = (chain ^ reinterpret_cast<uintptr_t>(t)) * 1099511628211ull;
@@ -444,7 +449,7 @@ void SceneImpl::SyncBody(BodyProxy& b, float dt) {
         Vector3 tp = dt > 0 && b.hasMovePosition ? b.movePosition : pos;
         Quaternion tr = dt > 0 && b.hasMoveRotation ? b.moveRotation : rot;
         body.setWorldTransform(ToBt(tp, tr) * b.offset);
-        if (b.inWorld) dynamics.updateSingleAabb(&body);
+        if (b.inWorld && !syncingForStep) dynamics.updateSingleAabb(&body);
         return;
     }
     bool moveNow = dt > 0 && (b.hasMovePosition || b.hasMoveRotation);
@@ -455,7 +460,7 @@ void SceneImpl::SyncBody(BodyProxy& b, float dt) {
         btTransform pose = ToBt(tp, tr) * b.offset;
         body.setWorldTransform(pose);
         body.setInterpolationWorldTransform(pose);
-        dynamics.updateSingleAabb(&body);
+        if (!syncingForStep) dynamics.updateSingleAabb(&body);
         b.lastPosition = pos;
         b.lastRotation = rot;
     }
@@ -476,9 +481,11 @@ void SceneImpl::RefreshPairs() {
 // ---------------------------------------------------------------- stepping
 
 void SceneImpl::SyncAll(float dt) {
+    syncingForStep = dt > 0;
     for (size_t i = 0; i < colliders.size(); ++i) SyncCollider(*colliders[i]);
     RebuildDirtyBodies();
     for (size_t i = 0; i < bodies.size(); ++i) SyncBody(*bodies[i], dt);
+    syncingForStep = false;
     syncedFrame = world.time.frameCount;
     syncedFixedStep = world.time.fixedStepCount;
 }

@@ -49,6 +49,7 @@ struct ColliderProxy : ProxyBase {
     // What `attached` was found from: the parent chain and the rigid-body sign-ins then.
     uint64_t parentChain = 0;
     uint64_t bodyEpoch = ~0ull;
+    uint64_t poseStamp = 0;     // of the transform when `attached` was last looked up
     BodyProxy* body = nullptr;  // set while it is part of that body's shape
     ShapeDesc desc;             // as of the last sync
     bool hasShape = false;
@@ -145,6 +146,7 @@ struct SceneImpl {
     std::vector<std::unique_ptr<BodyProxy>> bodies;
     uint64_t bodyEpoch = 0;  // counts rigid-body sign-ins and sign-outs
     long long syncedFrame = -1, syncedFixedStep = -1;
+    bool syncingForStep = false;  // SyncAll right before a step: Bullet refreshes active bounds
     int simulating = 0;
 
     // Membership
