@@ -151,11 +151,13 @@ class StressArena {
         GameObject* proto = w_.Find("Enemies/Enemy1");
         if (!proto) throw std::runtime_error("the arena has no Enemies/Enemy1");
         proto->SetActive(false);
-        for (const char* tag : {"NPC", "Allie", "Partner"}) {
-            std::vector<GameObject*> found;
-            w_.FindGameObjectsWithTag(tag, found);
-            for (GameObject* g : found) w_.Destroy(g);
-        }
+        // The arena's own soldiers leave; the crowd is made below.
+        std::vector<Enemy*> ownEnemies;
+        std::vector<AllieSoldier*> ownSoldiers;
+        w_.FindObjectsOfType(ownEnemies);
+        w_.FindObjectsOfType(ownSoldiers);
+        for (Enemy* e : ownEnemies) w_.Destroy(&e->gameObject());
+        for (AllieSoldier* s : ownSoldiers) w_.Destroy(&s->gameObject());
 
         // Posts: pairs facing each other, one pair per cell of a grid. A smaller crowd takes a
         // part of the rectangle in proportion, so every size has the same density.
@@ -226,8 +228,8 @@ class StressArena {
             Frames(10);
         }
         if (AlliesAlive() != alliesWanted_)
-            throw std::runtime_error("only " + std::to_string(AlliesAlive()) + " of " +
-                                     std::to_string(alliesWanted_) + " soldiers were recruited");
+            throw std::runtime_error(std::to_string(AlliesAlive()) + " soldiers recruited, not " +
+                                     std::to_string(alliesWanted_));
         // The squads are complete: now the enemies may see each other.
         if (mode == Mode::Battle)
             for (const Ref<FieldOfView>& f : sight_) f->targetMask |= 1 << kSoldierLayer;

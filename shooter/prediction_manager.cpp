@@ -1,5 +1,7 @@
 #include "shooter/prediction_manager.h"
 
+#include <algorithm>
+
 #include "engine/physics/physics.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/renderer.h"

@@ -55,7 +55,7 @@ MUZZLE = [0, 0, 1.45]
 PLAYER_SENSING = 8.0  # the player's trigger volume: engages, recruits and collects
 ENEMY_REACH = 5.0      # an enemy recruits a free soldier that comes this close
 DETECTION = 2.0        # an enemy's detection zone
-PATROL_RADIUS = 40     # how far a patrolling enemy's next wander destination may lie
+PATROL_RADIUS = 25     # how far a patrolling enemy's next wander destination may lie
 SQUAD_REACH = 4.0      # a recruit's volume that notices hostile soldiers nearby
 
 # Enemies fire from as far as the player soldier does (13): a soldier that stands still is
@@ -76,22 +76,21 @@ ARENAS = {
         player=[-30, -32],
         # (x, z, soldiers of its own from the start, facing). An enemy with soldiers of its own
         # guards its post; the others patrol the whole arena.
-        enemies=[(-30, 10, 0, 200), (-50, -10, 0, 120), (-72, -34, 2, 90), (-98, -38, 0, 45),
-                 (-104, 10, 2, 120), (-70, 30, 0, 270), (-40, 50, 2, 180), (-110, 52, 1, 150),
-                 (-8, 20, 0, 180)],
-        free=[(-18, -30), (-30, -48), (-40, -40), (-14, -14), (-48, -50), (-22, -20), (-12, -46),
-              (-80, -52), (-88, 0), (-56, 58), (-118, 30), (-16, 36)],
-        cover=[(-44, -20, 10, 0), (-24, -6, 0, 8), (-80, -14, 12, 90), (-58, 14, 0, 10), (-88, 40, 10, 0),
-               (-46, 34, 8, 90), (-112, -22, 0, 10), (-20, 54, 12, 0), (-70, 50, 0, 8), (-100, 62, 8, 0)]),
+        enemies=[(-40, -4, 0, 200), (-76, -20, 0, 120), (-62, -44, 2, 90), (-10, 2, 0, 180),
+                 (-56, 8, 2, 150), (-22, 24, 1, 180)],
+        free=[(-18, -30), (-30, -46), (-40, -38), (-14, -16), (-44, -50), (-22, -20), (-12, -44),
+              (-36, -24), (-8, -32), (-80, -52), (-88, 30), (-56, 58), (-118, 30), (-110, -20)],
+        cover=[(-44, -20, 10, 0), (-24, -6, 0, 8), (-80, -14, 0, 12), (-58, 14, 0, 10), (-88, 40, 10, 0),
+               (-46, 34, 0, 8), (-112, -22, 0, 10), (-20, 54, 12, 0), (-70, 50, 0, 8), (-100, 62, 8, 0)]),
     "tps_rewards": dict(
         mode=3,
-        player=[-14, -46],
-        enemies=[(-34, 16, 0, 210), (-70, -34, 1, 80), (-108, -30, 0, 60), (-92, 18, 2, 135),
-                 (-54, 40, 1, 225), (-104, 56, 1, 160)],
-        free=[(-10, -32), (-26, -50), (-38, -40), (-14, -16), (-46, -52), (-30, -26), (-56, -12),
+        player=[-26, -30],
+        enemies=[(-36, 16, 0, 210), (-56, -6, 0, 120), (-76, -38, 2, 80), (-108, -30, 0, 60),
+                 (-92, 18, 2, 135), (-54, 44, 1, 225), (-104, 56, 2, 160)],
+        free=[(-14, -28), (-26, -48), (-38, -40), (-12, -12), (-46, -52), (-20, -18), (-10, -44),
               (-8, 2), (-22, 30), (-84, -52), (-120, 0), (-70, 60), (-40, 62), (-118, -48)],
-        cover=[(-46, -24, 12, 0), (-22, -4, 0, 8), (-84, -10, 10, 90), (-62, 10, 0, 10), (-80, 42, 12, 0),
-               (-36, 36, 8, 90), (-116, 20, 0, 10), (-18, 50, 10, 0), (-64, 58, 0, 8), (-100, -46, 8, 0)]),
+        cover=[(-46, -24, 12, 0), (-22, -4, 0, 8), (-84, -10, 0, 10), (-62, 10, 0, 10), (-80, 42, 12, 0),
+               (-36, 36, 0, 8), (-116, 20, 0, 10), (-18, 50, 10, 0), (-64, 58, 0, 8), (-100, -46, 8, 0)]),
 }
 
 
@@ -250,6 +249,7 @@ def cover(walls):
     length along x, length along z): one of the two lengths is 0 and becomes the thickness."""
     out = []
     for i, (x, z, lx, lz) in enumerate(walls):
+        assert (lx == 0) != (lz == 0), "a cover wall runs along x or along z"
         size = [lx or COVER_THICKNESS, COVER_HEIGHT, lz or COVER_THICKNESS]
         out.append(box("Cover%d" % (i + 1), [x, COVER_HEIGHT / 2, z], size, COLOURS["cover"], LAYER_OBSTACLES))
     return {"name": "Cover", "components": {"NavigationStatic": {}}, "children": out}
