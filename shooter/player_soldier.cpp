@@ -205,11 +205,15 @@ void PlayerSoldier::EngagePartner(Collider& other) {
 
 void PlayerSoldier::CollectPickable(Collider& other) {
     GameObject& pickable = other.gameObject();
+    // Taken already: a second contact of the same physics step (the body's and the sensing
+    // volume's) still arrives after the first one switched the collider off.
+    auto* box = pickable.GetComponent<BoxCollider>();
+    if (box && !box->enabled()) return;
     if (AppConstants* k = AppConstants::Instance.get())
         SpawnChild(world(), k->HealthEffectOnAllieMade, transform());
     StartRoutine(UpdateHealthBar());
     PickableAnim(&pickable);
-    if (auto* box = pickable.GetComponent<BoxCollider>()) box->SetEnabled(false);
+    if (box) box->SetEnabled(false);
 
     if (!GunPosition) return;
     Transform& gun = GunPosition->transform();

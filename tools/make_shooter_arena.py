@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
 """Writes the squad shooter's arenas:  tools/make_shooter_arena.py
 
-    tools/make_shooter_arena.py            writes both arenas into assets/scenes/
-    tools/make_shooter_arena.py tps        prints the TPS arena (tps_rewards: the other one)
+    tools/make_shooter_arena.py            writes the three arenas into assets/scenes/
+    tools/make_shooter_arena.py tps        prints the TPS arena (tps_rewards, fps: the others)
 
 An arena is a walled square of ground with low walls standing about as cover. The player's
-soldier starts in the south-east corner; enemy soldiers hold posts all over the arena, some of
-them with a few soldiers of their own from the start; free soldiers wait here and there, and the
-match sends a new one every 3.5 s into the rectangle x -123..-6, z -50..63, which the ground
-covers with room to spare. See docs/shooter-arenas.md.
+soldier starts in the south-east corner (in the fps arena it is seen through its own eyes: the
+main camera rides on its head and the gun grows in front of it); enemy soldiers hold posts all
+over the arena, some of them with a few soldiers of their own from the start; free soldiers
+wait here and there, and the match sends a new one every 3.5 s into the rectangle
+x -123..-6, z -50..63, which the ground covers with room to spare. See docs/shooter-arenas.md.
 
 Regenerate the arenas with this tool instead of editing the scenes by hand.
 """
@@ -68,11 +69,12 @@ COLOURS = dict(
     ground=[0.47, 0.6, 0.38], road=[0.62, 0.56, 0.45], wall=[0.5, 0.5, 0.56], cover=[0.66, 0.6, 0.5],
     player=[0.2, 0.45, 1.0], enemy=[0.9, 0.22, 0.16], free=[0.6, 0.62, 0.58], straps=[0.95, 0.95, 0.95],
     gun=[0.15, 0.15, 0.18], cone=[1.0, 0.85, 0.3, 0.28], aim=[1, 1, 1, 0.85], bound=[1, 1, 1, 0.5],
-    bar=[0.25, 0.9, 0.3, 1], enemy_bar=[1, 0.3, 0.25, 1], bar_back=[0, 0, 0, 0.55])
+    bar=[0.25, 0.9, 0.3, 1], enemy_bar=[1, 0.3, 0.25, 1], bar_back=[0, 0, 0, 0.55],
+    sight=[1, 0.25, 0.15, 0.95], shadow=[0.1, 0.12, 0.1, 0.6])
 
 ARENAS = {
     "tps": dict(
-        mode=2,
+        mode=2, first_person=False,
         player=[-30, -32],
         # (x, z, soldiers of its own from the start, facing). An enemy with soldiers of its own
         # guards its post; the others patrol the whole arena.
@@ -83,7 +85,7 @@ ARENAS = {
         cover=[(-44, -20, 10, 0), (-24, -6, 0, 8), (-80, -14, 0, 12), (-58, 14, 0, 10), (-88, 40, 10, 0),
                (-46, 34, 0, 8), (-112, -22, 0, 10), (-20, 54, 12, 0), (-70, 50, 0, 8), (-100, 62, 8, 0)]),
     "tps_rewards": dict(
-        mode=3,
+        mode=3, first_person=False,
         player=[-26, -30],
         enemies=[(-36, 16, 0, 210), (-56, -6, 0, 120), (-76, -38, 2, 80), (-108, -30, 0, 60),
                  (-92, 18, 2, 135), (-54, 44, 1, 225), (-104, 56, 2, 160)],
@@ -91,6 +93,18 @@ ARENAS = {
               (-8, 2), (-22, 30), (-84, -52), (-120, 0), (-70, 60), (-40, 62), (-118, -48)],
         cover=[(-46, -24, 12, 0), (-22, -4, 0, 8), (-84, -10, 0, 10), (-62, 10, 0, 10), (-80, 42, 12, 0),
                (-36, 36, 0, 8), (-116, 20, 0, 10), (-18, 50, 10, 0), (-64, 58, 0, 8), (-100, -46, 8, 0)]),
+    # First person: time runs from the first frame (the enemies wander before the start button),
+    # every fallen enemy drops a pickable that grows the gun, and free soldiers join only while
+    # they stay inside the soldier's volume.
+    "fps": dict(
+        mode=1, first_person=True,
+        player=[-24, -36],
+        enemies=[(-30, -6, 0, 200), (-62, -30, 0, 100), (-70, 4, 2, 150), (-96, -36, 0, 60),
+                 (-44, 30, 1, 210), (-90, 40, 0, 135)],
+        free=[(-12, -30), (-20, -48), (-34, -42), (-10, -14), (-44, -52), (-16, -22), (-8, -44),
+              (-38, -20), (-6, 4), (-84, -52), (-118, 8), (-66, 60), (-30, 58), (-116, -46)],
+        cover=[(-42, -26, 12, 0), (-20, -2, 0, 8), (-80, -12, 0, 10), (-56, 18, 0, 10), (-78, 48, 12, 0),
+               (-32, 42, 0, 8), (-112, 24, 0, 10), (-14, 52, 10, 0), (-58, 60, 0, 8), (-104, -50, 8, 0)]),
 }
 
 
@@ -138,6 +152,20 @@ def model(colour_name, colour, extra_children=(), outline=None):
             "children": list(extra_children)}
 
 
+def model_seen_up_close(colour_name, colour, extra_children=(), outline=None):
+    """The same soldier for the first-person arena, where FPSCamManager hides whatever stands
+    within 10 units in front of the eyes by moving the first renderer under it to layer 1: the
+    body sits on a child of the model, after a blob shadow at its feet, so that an enemy being
+    fought loses only its shadow from view, not its body (the model stays the first child, and
+    the enemy finds its body's renderer among its children)."""
+    body = model(colour_name, colour, outline=outline)
+    body.update(name="Body", position=[0, 0, 0], scale=[1, 1, 1])
+    shadow = {"name": "Shadow", "position": [0, 0.02 - MODEL_Y / 1.15, 0], "scale": [0.9, 0.005, 0.9],
+              "components": looks("Shadow", COLOURS["shadow"], "Cylinder")}
+    return {"name": "Model", "position": [0, MODEL_Y, 0], "scale": [1, 1.15, 1],
+            "children": [shadow, body, *extra_children]}
+
+
 def health_bar(owner, height, colour, tweener=False):
     """A bar above the soldier: the holder turns to the camera, the fill follows it."""
     fill = {"Image": {"filled": True, "fillAmount": 1, "color": colour, "size": [110, 14],
@@ -159,6 +187,20 @@ def effect(name, colour, size=0.5, duration=0.8, rate=80):
     return {"name": name, "components": {"ParticleSystem": {
         "playOnAwake": True, "loop": False, "duration": duration, "startColor": colour,
         "startSize": size, "rate": rate}}}
+
+
+def shot(trail_time, trail_width):
+    return {
+        "name": "Bullet", "layer": LAYER_SHOTS, "scale": [0.3, 0.3, 0.3],
+        "components": {
+            "MeshFilter": {"primitive": "Sphere"},
+            "MeshRenderer": {"materials": [material("Shot", [1, 1, 0.7])]},
+            "TrailRenderer": {"time": trail_time, "startWidth": trail_width, "endWidth": 0,
+                              "minVertexDistance": 0.2, "materials": [material("Shot Trail", [1, 1, 0.7])]},
+            "Rigidbody": {"mass": 0.2, "useGravity": False, "collisionDetectionMode": "Continuous"},
+            "SphereCollider": {"radius": 0.5},
+            "BulletBehavior": {},
+        }}
 
 
 # The free soldier the match spawns and the arenas place: it stands and looks around until a
@@ -184,17 +226,10 @@ FREE_SOLDIER = {
 
 TEMPLATES = {
     # The shot: a small fast sphere that ignores gravity and sweeps so it never skips a soldier.
-    "Bullet": {
-        "name": "Bullet", "layer": LAYER_SHOTS, "scale": [0.3, 0.3, 0.3],
-        "components": {
-            "MeshFilter": {"primitive": "Sphere"},
-            "MeshRenderer": {"materials": [material("Shot", [1, 1, 0.7])]},
-            "TrailRenderer": {"time": 0.12, "startWidth": 0.22, "endWidth": 0, "minVertexDistance": 0.2,
-                              "materials": [material("Shot Trail", [1, 1, 0.7])]},
-            "Rigidbody": {"mass": 0.2, "useGravity": False, "collisionDetectionMode": "Continuous"},
-            "SphereCollider": {"radius": 0.5},
-            "BulletBehavior": {},
-        }},
+    "Bullet": shot(trail_time=0.12, trail_width=0.22),
+    # The first-person arena's shot: a thinner, shorter trail, since the soldier's own shots
+    # leave right under its eyes (its held fire button sends one a frame).
+    "FpsBullet": shot(trail_time=0.06, trail_width=0.07),
     "FreeSoldier": FREE_SOLDIER,
     # A reward: it pulses in its own colour and can be touched 2 s after it appears.
     "Pickable": {
@@ -263,7 +298,7 @@ def free_soldier(name, x, z):
     return obj
 
 
-def enemy(index, x, z, facing, guard):
+def enemy(index, x, z, facing, guard, first_person=False):
     """An enemy soldier. A guard does not wander (its wander radius is 0): it holds its post, so
     that the soldiers placed beside it are still within reach one second later, when they first
     let themselves be recruited; a patrol wanders the arena and finds a player who stands still."""
@@ -284,7 +319,8 @@ def enemy(index, x, z, facing, guard):
                             "viewMeshFilter": path + "/ViewVisualisation"},
         },
         "children": [
-            model("Enemy Red", COLOURS["enemy"], [point("FirePoint", MUZZLE)], outline=[0.3, 0, 0, 1]),
+            (model_seen_up_close if first_person else model)(
+                "Enemy Red", COLOURS["enemy"], [point("FirePoint", MUZZLE)], outline=[0.3, 0, 0, 1]),
             health_bar(path, 3.3, COLOURS["enemy_bar"]),
             {"name": "DetectionZone", "tag": "Detection",
              "components": {"SphereCollider": {"isTrigger": True, "radius": DETECTION, "center": [0, 1, 0]},
@@ -347,7 +383,75 @@ def player(x, z):
         ]}
 
 
-def ui():
+# The first-person soldier's eyes and gun. The camera stands just in front of the model's face
+# and looks level, so that the ray of its FPSCamManager (10 units straight ahead) never meets
+# the ground and hides only what really stands in front of the eyes. Each gun growth pulls it
+# 0.4 back and 0.2 up.
+EYE = [0, 2.0, 0.75]
+HIDDEN_FROM_VIEW = 1  # the layer the first-person camera leaves out (cullingMask -3)
+# Local to the camera: lower right of the view, far enough ahead for the near clip plane.
+GUN = {"position": [0.4, -0.4, 1.55], "scale": [0.35, 0.35, 0.35]}
+# The soldier's recruits gather on its own position and walk through the view when it turns:
+# the camera draws nothing nearer than this (the gun stays beyond it at every size).
+NEAR_CLIP = 1.0
+# The muzzle: chest high (shots meet an enemy's body, cover walls stop them), ahead of the
+# recruits; each growth moves it half a unit forward and a 7.5th of a unit up.
+FPS_MUZZLE = [0, 1.6, MUZZLE[2]]
+
+
+def fps_player(x, z):
+    """The first-person soldier: the model stays (its animator plays the walk and the
+    celebrations, its body takes the shots), the main camera rides on its head with the gun in
+    front of it, and the sight line runs from the muzzle straight ahead. Its health bar is a HUD
+    bar at the top of the screen, since the soldier never sees itself."""
+    p = "Player"
+    cam = p + "/Main Camera"
+    bar = "Canvas/PlayerHealth/HealthBar"
+    gun = dict(GUN, name="Gun", children=[
+        {"name": "Body", "position": [0, -0.1, -0.25], "scale": [0.26, 0.32, 0.8],
+         "components": looks("Gun Body", COLOURS["gun"])},
+        {"name": "Grip", "position": [0, -0.4, -0.45], "rotation": [-15, 0, 0], "scale": [0.2, 0.4, 0.2],
+         "components": looks("Gun Grip", COLOURS["gun"])},
+        {"name": "Barrel", "position": [0, 0.02, 0.5], "scale": [0.12, 0.12, 1.2],
+         "components": looks("Gun Barrel", [0.3, 0.3, 0.34])}])
+    return {
+        "name": p, "tag": "Player", "layer": LAYER_PLAYER, "position": [x, 0, z],
+        "components": {
+            "CharacterController": {"radius": 0.4, "height": 2.4, "center": [0, 1.2, 0]},
+            "SphereCollider": {"isTrigger": True, "radius": PLAYER_SENSING, "center": [0, 1, 0]},
+            "Rigidbody": {"isKinematic": True, "useGravity": False},
+            "CharacterMovements": {"joystick": "Canvas/Joystick", "AllowMove": True, "WalkSpeed": 9},
+            "FPSPlayer": {"FirePos": p + "/FirePos", "HealthBar": bar, "AimLine": p + "/AimLine",
+                          "TargetLine": p + "/TargetLine", "HealthTweener": bar,
+                          "ModelMaterials": [material("Player Blue", COLOURS["player"]),
+                                             material("White Straps", COLOURS["straps"])],
+                          "GunPosition": cam + "/Gun"},
+        },
+        "children": [
+            # The model comes first: its animator is the soldier's. It stands on layer 1, which
+            # the soldier's own eyes do not draw (the body would fill the view).
+            dict(model("Player Blue", COLOURS["player"]), layer=HIDDEN_FROM_VIEW),
+            {"name": "Main Camera", "tag": "MainCamera", "position": EYE,
+             "components": {"Camera": {"backgroundColor": [0.55, 0.72, 0.9, 1], "farClipPlane": 600,
+                                       "nearClipPlane": NEAR_CLIP, "fieldOfView": 65,
+                                       # Layer 1 is where FPSCamManager puts what blocks the view.
+                                       "cullingMask": ~(1 << HIDDEN_FROM_VIEW)},
+                            "FPSCamManager": {}},
+             "children": [gun]},
+            point("FirePos", FPS_MUZZLE),
+            {"name": "AimLine", "components": {"LineRenderer": {
+                "positions": [[0, 0, 0], [0, 0, 0]], "startColor": COLOURS["aim"],
+                "endColor": [1, 1, 1, 0.25], "startWidth": 0.12, "endWidth": 0.06,
+                "materials": [material("Aim Line", [1, 1, 1])]}}},
+            {"name": "TargetLine", "components": {"LineRenderer": {
+                "positions": [[x, FPS_MUZZLE[1], z + FPS_MUZZLE[2]], [x, FPS_MUZZLE[1], z + FPS_MUZZLE[2] + 3]],
+                "startColor": COLOURS["sight"], "endColor": [1, 0.2, 0.1, 0.35],
+                "startWidth": 0.05, "endWidth": 0.03,
+                "materials": [material("Sight Line", [1, 1, 1])]}}},
+        ]}
+
+
+def ui(first_person):
     def element(anchor, size, position=(0, 0)):
         return {"anchor": anchor, "position": list(position), "size": list(size)}
 
@@ -370,13 +474,24 @@ def ui():
     start = button("StartButton", "Start", "StartAction", [0.5, 0.3], [460, 160],
                    [{"target": "Canvas/StartButton", "component": "ActiveToggle", "operation": "Hide"}])
     start["components"]["ActiveToggle"] = {}
+    # The camera tuning panel frames the orbit camera; the first-person arena carries it too (its
+    # readout keeps the scene's text there, and its buttons change only the tuning values).
     tuning = {"name": "CameraPanel", "children": [
         text("CamsOffset", [0.5, 0.975], "", (1000, 50), 28),
         *[button(op, label, op, [0.08 + 0.168 * i, 0.935], [150, 70])
           for i, (op, label) in enumerate([("DecDistance", "Dist -"), ("IncDistance", "Dist +"),
                                            ("DecXAngle", "Angle -"), ("IncXAngle", "Angle +"),
                                            ("DecHeight", "Height -"), ("IncHeight", "Height +")])]]}
+    hud = []
+    if first_person:
+        fill = {"Image": dict(element([0.5, 0.885], [520, 34]), filled=True, fillAmount=1, color=COLOURS["bar"]),
+                "TweenAnimation": {"animationType": "PunchScale", "endValue": [0.25, 0.25, 0.25],
+                                   "duration": 0.2, "autoPlay": False}}
+        hud = [{"name": "PlayerHealth", "children": [
+            {"name": "Back", "components": {"Image": dict(element([0.5, 0.885], [532, 46]), color=COLOURS["bar_back"])}},
+            {"name": "HealthBar", "components": fill}]}]
     return {"name": "Canvas", "components": {"Canvas": {}}, "children": [
+        *hud,
         {"name": "Joystick", "components": {"Joystick": dict(element([0.5, 0.15], [400, 400]), deadZone=0.05)}},
         tuning,
         start,
@@ -389,13 +504,14 @@ def scene(name):
     a = ARENAS[name]
     enemies, squads = [], []
     for i, (x, z, allies, facing) in enumerate(a["enemies"]):
-        enemies.append(enemy(i + 1, x, z, facing, guard=allies > 0))
+        enemies.append(enemy(i + 1, x, z, facing, guard=allies > 0, first_person=a["first_person"]))
         squads += squad_of(i + 1, x, z, allies)
     free = [free_soldier("FreeSoldier%d" % (i + 1), x, z) for i, (x, z) in enumerate(a["free"])]
     effects = "shooter/effects/"
     constants = {
         "EnemyShootRange": ENEMY_SHOOT_RANGE,
-        "Bullet": "shooter/Bullet", "EnemyDeathEffect": effects + "EnemyDeath",
+        "Bullet": "shooter/FpsBullet" if a["first_person"] else "shooter/Bullet",
+        "EnemyDeathEffect": effects + "EnemyDeath",
         "AllieTemplate": "shooter/FreeSoldier", "AllieMadeEffect": effects + "AllieMade",
         "AllieDeathEffect": effects + "AllieDeath", "HealthEffectOnAllieMade": effects + "HealthGain",
         "PickableEffect": effects + "PickableUsed", "PickableTemplates": ["shooter/Pickable"],
@@ -410,23 +526,26 @@ def scene(name):
             "GameOverPanel": "Canvas/GameOverPanel", "GameEndPanel": "Canvas/GameEndPanel"}}},
         {"name": "AppConstants", "components": {"AppConstants": constants}},
         {"name": "HapticsNSoundManager", "components": {"HapticsNSoundManager": {}}},
-        player(px, pz),
+        fps_player(px, pz) if a["first_person"] else player(px, pz),
         {"name": "Enemies", "children": enemies},
         {"name": "Soldiers", "children": squads + free},
         *ground(),
         cover(a["cover"]),
-        {"name": "Main Camera", "tag": "MainCamera", "position": [px, 40, pz - 40], "rotation": [46, 0, 0],
-         "components": {"Camera": {"backgroundColor": [0.55, 0.72, 0.9, 1], "farClipPlane": 600},
-                        "ARPGCameraController": dict(CAMERA, target="Player")}},
-        ui(),
+        ui(a["first_person"]),
     ]
+    if not a["first_person"]:
+        # The orbit camera follows the third-person soldier (the first-person one carries its own).
+        objs.insert(-1, {"name": "Main Camera", "tag": "MainCamera", "position": [px, 40, pz - 40],
+                         "rotation": [46, 0, 0],
+                         "components": {"Camera": {"backgroundColor": [0.55, 0.72, 0.9, 1], "farClipPlane": 600},
+                                        "ARPGCameraController": dict(CAMERA, target="Player")}})
     for x, z, _, _ in a["enemies"]:
         assert SPAWN_X[0] <= x <= SPAWN_X[1] and SPAWN_Z[0] <= z <= SPAWN_Z[1]
     return {"objects": objs}
 
 
 ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
-FILES = {"tps": "shooter_tps.json", "tps_rewards": "shooter_tps_rewards.json"}
+FILES = {"tps": "shooter_tps.json", "tps_rewards": "shooter_tps_rewards.json", "fps": "shooter_fps.json"}
 
 
 def write(path, doc):

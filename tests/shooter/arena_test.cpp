@@ -43,8 +43,8 @@ struct ShippedArena {
     int index;  // in assets/shooter.json
     const char* name;
     GameModes mode;
-    // Game seconds by which the autopilot must have won: its victory came at 38.1 s (TPS) and
-    // 89.5 s (TPS_Rewards) when these limits were set, which leaves it some room.
+    // Game seconds by which the autopilot must have won: its victory came at 38.5 s (TPS),
+    // 84.4 s (TPS_Rewards) and 32.9 s (FPS) when these limits were set, which leaves it room.
     int victoryBy;
 };
 
@@ -52,12 +52,12 @@ void PrintTo(const ShippedArena& a, std::ostream* os) {
     *os << a.name;
 }
 
-// The third-person arenas. The first-person arena at index 2 joins this list with its own row
-// once it ships (the checks below go through the soldier both player kinds share; only the
-// orbit camera belongs to the third person).
+// Every arena of the shooter build (the checks below go through the soldier both player kinds
+// share; only the orbit camera belongs to the third person).
 const ShippedArena kArenas[] = {
     {0, "shooter_tps", GameModes::TPS, 50},
     {1, "shooter_tps_rewards", GameModes::TPS_Rewards, 105},
+    {2, "shooter_fps", GameModes::FPS, 45},
 };
 
 constexpr float kFrame = 1.0f / 60;
@@ -480,6 +480,8 @@ TEST_P(ShippedArenaMatch, TheAutopilotWinsIt) {
     EXPECT_EQ(end.value("index", -1), arena.index);
     EXPECT_EQ(end.value("name", ""), arena.name);
     EXPECT_EQ(Errors(run), 0) << run.err;
+    // The first-person soldier aims along its sight line; its aim line is never drawn.
+    if (arena.mode == GameModes::FPS) return;
     // The aim line turned green at the first engagement, before the victory.
     const std::vector<Json> colours = cli_test::WatchValues(run.lines, kAimColour);
     ASSERT_GE(colours.size(), 2u);

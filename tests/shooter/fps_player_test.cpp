@@ -547,3 +547,63 @@ TEST_F(FpsArena, EnemiesFallOnTheThirdOrFourthHitOfTheSoldiersShotsAndTheLastOne
         EXPECT_TRUE(p->celebrating);  // the fire routine ended on the last enemy
     }
 }
+
+// ---------------------------------------------------------------- the shipped arena
+
+// The first-person arena of the shipped build (assets/shooter.json, index 2), as a player meets
+// it: play runs before the start button though the soldier cannot walk yet, the eyes do not
+// see the soldier's own body, and the gun, at a third of its size, grows three times.
+TEST(ShippedFpsArena, TimeRunsBeforeStartTheEyesSkipTheBodyAndTheGunGrowsThreeTimes) {
+    World w;
+    auto lib = AssetLibrary::Open(HS_ASSETS_DIR, "shooter.json");
+    w.SetSceneSource(lib);
+    w.LoadSceneNow(2);
+    w.Step(kStep);
+    ASSERT_EQ(w.GetActiveScene().name, "shooter_fps");
+    FPSPlayer* p = FPSPlayer::Instance.get();
+    ASSERT_TRUE(p && GameManager::Instance);
+    EXPECT_EQ(GameManager::Instance->GameMode, GameModes::FPS);
+
+    // Before the start button: time runs, the enemies patrol, the joystick walks nobody.
+    std::vector<Enemy*> enemies;
+    w.FindObjectsOfType(enemies);
+    std::vector<Vector3> posts;
+    for (const Enemy* e : enemies) posts.push_back(e->transform().position());
+    const Vector3 start = p->transform().position();
+    w.input().SetJoystick({1, 0});
+    for (int i = 0; i < 240; ++i) w.Step(kStep);
+    w.input().SetJoystick({0, 0});
+    EXPECT_EQ(w.time.timeScale, 1.0f);
+    EXPECT_NEAR(w.time.timeD, 241 * kStep, 1e-3);
+    EXPECT_FALSE(GameManager::Instance->gameStarted);
+    EXPECT_EQ(p->transform().position(), start);
+    int moved = 0;
+    for (size_t i = 0; i < enemies.size(); ++i)
+        moved += glm::distance(enemies[i]->transform().position(), posts[i]) > 1;
+    EXPECT_GE(moved, 1);
+
+    // The eyes: the main camera on the soldier's head leaves out layer 1, where the model stands
+    // and where its FPSCamManager puts what blocks the view.
+    Camera* cam = Camera::main(w);
+    ASSERT_TRUE(cam);
+    EXPECT_EQ(cam->transform().parent(), &p->transform());
+    EXPECT_FALSE(cam->Draws(1));
+    EXPECT_TRUE(cam->Draws(0));
+    EXPECT_EQ(p->transform().GetChild(0)->gameObject().layer, 1);
+    ASSERT_TRUE(p->GunPosition && p->TargetLine);
+    EXPECT_EQ(p->GunPosition->transform().parent(), &cam->transform());
+
+    // The arena's own pickable, dropped at the soldier's feet four times once play has begun:
+    // the gun grows from 0.35 three times, the fourth only heals.
+    GameManager::Instance->StartAction();
+    const Template& gem = AppConstants::Instance->PickableTemplates.front();
+    const float grown[] = {0.45f, 0.55f, 0.65f, 0.65f};
+    for (float size : grown) {
+        SCOPED_TRACE(size);
+        w.Instantiate(gem, p->transform().position() + Vector3(1, 3, 1), kIdentity);
+        for (int i = 0; i < 200; ++i) w.Step(kStep);  // armed after 2 s, then collected
+        EXPECT_NEAR(p->GunPosition->transform().localScale().x, size, 1e-4);
+    }
+    EXPECT_NEAR(p->bulletScale, 0.4f, 1e-5);
+    EXPECT_NEAR(p->TargetLineIntensity, 6, 1e-5);
+}
