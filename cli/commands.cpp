@@ -1,9 +1,12 @@
 #include "cli/commands.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <iostream>
 #include <sstream>
 
@@ -11,6 +14,7 @@
 #include "cli/play.h"
 #include "cli/sim.h"
 #include "cli/tools.h"
+#include "engine/core/codec.h"
 #include "engine/services/preferences.h"
 
 namespace hs::cli {
@@ -62,6 +66,20 @@ CLI::Validator SeedRange() {
         "0..2^64-1");
 }
 
+// An assets folder that exists (a file or a device there would only fail later, naming
+// build.json instead of the option).
+CLI::Validator ExistingFolder() {
+    return CLI::Validator(
+        [](std::string& s) -> std::string {
+            struct stat st {};
+            if (::stat(s.c_str(), &st) != 0)
+                return EscapeControlChars("no folder \"" + s + "\" (" + std::strerror(errno) + ")");
+            if (!S_ISDIR(st.st_mode)) return EscapeControlChars("\"" + s + "\" is not a folder");
+            return {};
+        },
+        "FOLDER");
+}
+
 // "WIDTHxHEIGHT" in pixels.
 CLI::Validator WindowSize() {
     return CLI::Validator(
@@ -81,7 +99,8 @@ CLI::Validator WindowSize() {
 // what the run writes.
 void AddRunOptions(CLI::App* cmd, SimOptions& o, std::string& assets, std::string& prefs) {
     cmd->add_option("--assets", assets,
-                    "Assets folder (default: $HEELSQUAD_ASSETS, else the built-in one)");
+                    "Assets folder (default: $HEELSQUAD_ASSETS, else the built-in one)")
+        ->check(ExistingFolder());
     cmd->add_option("--build", o.build, "Build list, relative to the assets folder")
         ->capture_default_str();
     cmd->add_option("--scene", o.scene,
@@ -111,6 +130,12 @@ int Dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     CLI::App app{"heelsquad: the heels race and the squad shooter on their own engine",
                  "heelsquad"};
     app.require_subcommand(1);
+    // A problem quoting an argument stays on one line whatever the argument holds (set before
+    // the commands are added: each takes its parent's).
+    app.failure_message([](const CLI::App* a, const CLI::Error& e) {
+        const std::string what = e.what();
+        return EscapeControlChars(what) + CLI::FailureMessage::simple(a, e).substr(what.size());
+    });
     app.set_help_all_flag("--help-all", "Print this help message with every command's options");
     app.footer(
         "Each command lists its own options: heelsquad COMMAND --help (for example heelsquad sim "
@@ -173,9 +198,10 @@ int Dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
                      "Scene, template or build-list files, or folders (every .json file under "
                      "them)")
         ->required();
-    checkCmd->add_option(
-        "--assets", checkAssets,
-        "Assets folder (default: the folder above the file's scenes/ or templates/)");
+    checkCmd
+        ->add_option("--assets", checkAssets,
+                     "Assets folder (default: the folder above the file's scenes/ or templates/)")
+        ->check(ExistingFolder());
 
     // ---- navbake
     std::vector<std::string> navbakeFiles;
@@ -185,7 +211,8 @@ int Dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
         "navbake", "Bake the navigation mesh of scene files and store it beside each one");
     navbakeCmd->add_option("FILE", navbakeFiles,
                            "Scene files (default: every scene of the assets)");
-    navbakeCmd->add_option("--assets", navbakeAssets, "Assets folder (default: as for check)");
+    navbakeCmd->add_option("--assets", navbakeAssets, "Assets folder (default: as for check)")
+        ->check(ExistingFolder());
     navbakeCmd->add_flag("--force", navbakeForce, "Bake even when the stored mesh is up to date");
 
     // ---- prefs

@@ -1,5 +1,46 @@
+#include <fcntl.h>
+#include <unistd.h>
+#include <cerrno>
+#include <csignal>
+#include <iostream>
+
 #include "cli/commands.h"
+#include "engine/core/checked_output.h"
+
+namespace {
+
+// A program started with standard output closed (`heelsquad sim --trace - >&-`) would hand
+// descriptor 1 to the next file it opens, and the trace would land in the preferences file.
+// Each closed standard descriptor gets /dev/null instead, opened so that writing standard
+// output fails ("Bad file descriptor") and is reported like any other failed output.
+void OccupyClosedStandardDescriptors() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int opened = ::open("/dev/null", fd == STDERR_FILENO ? O_WRONLY : O_RDONLY);
+        if (opened >= 0 && opened != fd) {
+            ::dup2(opened, fd);
+            ::close(opened);
+        }
+    }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    return hs::cli::Main(argc, argv);
+    // A reader that goes away (`heelsquad sim --trace - | head`) shows as a failed write the
+    // run can end on cleanly, saving what the game stored, instead of killing the program.
+    std::signal(SIGPIPE, SIG_IGN);
+    OccupyClosedStandardDescriptors();
+
+    hs::CheckedOutput out("standard output", STDOUT_FILENO);
+    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    int code = hs::cli::Run(args, out, std::cerr);
+    out.Flush();
+    // A command that reported nothing else still says that its output was lost; a run that
+    // failed has said why already.
+    if (code == 0 && !out.ok() && !out.readerGone()) {
+        std::cerr << "heelsquad: " << out.problem() << '\n';
+        code = 1;
+    }
+    return code;
 }

@@ -11,6 +11,7 @@
 #include "cli/input_script.h"
 #include "desktop/game_window.h"
 #include "desktop/png_file.h"
+#include "engine/core/checked_output.h"
 #include "shooter/player_soldier.h"
 
 namespace hs::cli {
@@ -78,13 +79,15 @@ class WindowDriver : public FrameDriver {
 
   private:
     void WriteUiLayout() {
-        std::ofstream f(uiLayout_, std::ios::out | std::ios::binary | std::ios::trunc);
-        f << window_.recordedUi().dump(2) << '\n';
-        f.flush();
-        uiWritten_ = static_cast<bool>(f);
-        if (!uiWritten_)
-            err_ << "heelsquad play: --ui " << uiLayout_
-                 << ": cannot write: " << std::strerror(errno) << "\n";
+        std::string why;
+        auto f = CheckedOutput::Open("--ui " + uiLayout_, uiLayout_, CheckedOutput::Mode::Truncate,
+                                     &why);
+        if (f) {
+            *f << window_.recordedUi().dump(2) << '\n';
+            if (!f->Close()) why = f->problem();
+        }
+        uiWritten_ = why.empty();
+        if (!uiWritten_) err_ << "heelsquad play: " << why << "\n";
     }
 
     void Capture() {

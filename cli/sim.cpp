@@ -1,5 +1,7 @@
 #include "cli/sim.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
@@ -21,6 +23,7 @@
 #include "cli/trace.h"
 #include "cli/watch.h"
 #include "cli/world_dump.h"
+#include "engine/core/checked_output.h"
 #include "engine/core/input_file.h"
 #include "engine/core/json_reader.h"
 #include "engine/core/world.h"
@@ -53,8 +56,11 @@ void CheckWritable(const std::string& option, const std::string& path) {
     if (fs::exists(path, ec)) {
         if (fs::is_directory(path, ec))
             throw BadInput{option + " " + path + ": cannot write: it is a folder"};
-        std::ofstream probe(path, std::ios::out | std::ios::app);  // neither creates nor truncates
-        if (!probe) throw BadInput{option + " " + path + ": cannot write: " + std::strerror(errno)};
+        // Neither creates nor truncates, and a FIFO without a reader does not block the run.
+        const int probe = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC);
+        if (probe < 0)
+            throw BadInput{option + " " + path + ": cannot write: " + std::strerror(errno)};
+        ::close(probe);
         return;
     }
     fs::path folder = fs::path(path).parent_path();
@@ -92,10 +98,56 @@ bool BootStartsServices(const AssetLibrary& library) {
     return false;
 }
 
-std::unique_ptr<std::ofstream> OpenOutput(const std::string& option, const std::string& path) {
-    auto f =
-        std::make_unique<std::ofstream>(path, std::ios::out | std::ios::binary | std::ios::trunc);
-    if (!*f) throw BadInput{option + " " + path + ": cannot write: " + std::strerror(errno)};
+// A file the run reads or writes, as far as telling two options' files apart goes: the same
+// file when both exist and are one (a link, a second name), or both would be made at one path.
+struct FileIdentity {
+    bool exists = false;
+    bool regular = true;  // a device (/dev/null) or a pipe may well be named twice
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::string path;  // absolute, links followed as far as they lead
+};
+
+FileIdentity IdentityOf(const std::string& path) {
+    FileIdentity id;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        id.exists = true;
+        id.regular = S_ISREG(st.st_mode);
+        id.device = st.st_dev;
+        id.inode = st.st_ino;
+        return id;
+    }
+    std::error_code ec;
+    id.path = fs::weakly_canonical(fs::absolute(path, ec), ec).string();
+    return id;
+}
+
+bool SameFile(const FileIdentity& a, const FileIdentity& b) {
+    if (a.exists != b.exists || !a.regular || !b.regular) return false;
+    return a.exists ? a.device == b.device && a.inode == b.inode : a.path == b.path;
+}
+
+// Refuses, before the run, an output that would overwrite one of the run's inputs (the
+// preferences, the input script, the build and its scenes) or another output.
+void CheckOutputsApart(const std::vector<std::pair<std::string, std::string>>& inputs,
+                       const std::vector<std::pair<std::string, std::string>>& outputs) {
+    std::vector<std::pair<std::string, FileIdentity>> seen;
+    for (const auto& [option, path] : inputs) seen.emplace_back(option, IdentityOf(path));
+    for (const auto& [option, path] : outputs) {
+        FileIdentity id = IdentityOf(path);
+        for (const auto& [other, otherId] : seen)
+            if (SameFile(id, otherId))
+                throw BadInput{EscapeControlChars(option + " " + path +
+                                                  ": cannot write: it is also " + other)};
+        seen.emplace_back("the " + option + " file", id);
+    }
+}
+
+std::unique_ptr<CheckedOutput> OpenOutput(const std::string& option, const std::string& path) {
+    std::string why;
+    auto f = CheckedOutput::Open(option + " " + path, path, CheckedOutput::Mode::Truncate, &why);
+    if (!f) throw BadInput{why};
     return f;
 }
 
@@ -112,6 +164,12 @@ class Runner {
     void Loop();
     bool Finish();  // false when a result could not be written
     void PrintSummary(std::ostream& s, double wallSeconds) const;
+    // Looks at the outputs written during the run; true once one failed or lost its reader,
+    // which ends the run.
+    bool OutputsLost();
+    void LookAtOutputs();
+    // Reports each failed output once; false when any failed.
+    bool ReportOutputs();
     TraceClock Clock() const { return {frame_, clock_->timeD, clock_->realD}; }
     void Report(const std::string& line);  // one line on stderr, around the progress bar
 
@@ -127,7 +185,8 @@ class Runner {
     std::shared_ptr<AssetLibrary> library_;
     int startIndex_ = 0;
     bool startServices_ = false;  // the run skips a boot scene that would start the services
-    std::unique_ptr<std::ofstream> traceFile_;
+    std::unique_ptr<CheckedOutput> traceFile_;
+    std::shared_ptr<LocalAnalytics> analytics_;
     std::ostringstream traceUntilLoaded_;  // lines written before the first scene has loaded
     TraceWriter trace_;
     std::unique_ptr<Watcher> watcher_;
@@ -142,6 +201,10 @@ class Runner {
     std::unique_ptr<Autopilot> autopilot_;
     MatchOutcome match_;  // the shooter's end panels
     std::map<std::string, int> prefsAtStart_;
+    std::vector<std::string> outputProblems_;  // one line per output that failed
+    bool readerGone_ = false;                  // the trace's reader closed the pipe
+    long long stoppedAt_ = -1;                 // the frame the run ended on an output
+    CheckedOutput* stdoutTrace_ = nullptr;     // `out_` when the trace goes there and is ours
 
     // Last: the world goes first, while everything its hooks reach still exists.
     std::unique_ptr<World> world_;
@@ -209,8 +272,21 @@ void Runner::Prepare() {
     if (!o.analytics.empty()) CheckWritable("--analytics", o.analytics);
     if (!o.dump.empty()) CheckWritable("--dump", o.dump);
     for (const auto& [option, path] : o.outputs) CheckWritable(option, path);
+    std::vector<std::pair<std::string, std::string>> inputs, outputs;
+    if (!o.prefs.empty()) inputs.emplace_back("the --prefs file", o.prefs);
+    if (!o.input.empty()) inputs.emplace_back("the --input file", o.input);
+    if (!EndsWith(o.scene, ".json"))
+        inputs.emplace_back("the --build file", (fs::path(o.assets) / o.build).string());
+    for (int i = 0; i < library_->SceneCount(); ++i)
+        inputs.emplace_back("scene " + std::to_string(i) + " of the build", library_->ScenePath(i));
+    if (!o.trace.empty() && o.trace != "-") outputs.emplace_back("--trace", o.trace);
+    if (!o.analytics.empty()) outputs.emplace_back("--analytics", o.analytics);
+    if (!o.dump.empty()) outputs.emplace_back("--dump", o.dump);
+    outputs.insert(outputs.end(), o.outputs.begin(), o.outputs.end());
+    CheckOutputsApart(inputs, outputs);
     if (o.trace == "-") {
         trace_ = TraceWriter(&out_);
+        stdoutTrace_ = dynamic_cast<CheckedOutput*>(&out_);
     } else if (!o.trace.empty()) {
         CheckWritable("--trace", o.trace);
         trace_ = TraceWriter(&traceUntilLoaded_);
@@ -241,7 +317,9 @@ void Runner::Hook() {
     };
     prefsAtStart_ = s.prefs->All();
 
-    auto analytics = std::make_shared<LocalAnalytics>(s.log, o_.analytics);
+    auto analytics =
+        std::make_shared<LocalAnalytics>(s.log, o_.analytics, "--analytics " + o_.analytics);
+    analytics_ = analytics;
     analytics->onEvent = [this](const std::string& id) {
         ++events_;
         if (EndsWith(id, ":Complete") || EndsWith(id, ":Fail")) outcome_ = id;
@@ -271,6 +349,7 @@ void Runner::Loop() {
     }
     watcher_->Sample(w, Clock(), trace_);
     match_.Sample(w, Clock(), trace_);
+    if (OutputsLost()) return;
 
     FrameDriver* driver = o_.driver;
     const float maxDt = w.time.maximumDeltaTime;
@@ -308,17 +387,53 @@ void Runner::Loop() {
         if (match_.Sample(w, Clock(), trace_)) outcome_ = match_.last();
         if (driver) driver->EndFrame(w, k == totalFrames_);
         progress_->Update(w.time.realD);
+        if (OutputsLost()) break;
     }
+}
+
+void Runner::LookAtOutputs() {
+    // What goes into a pipe is handed on each frame: its reader sees the run as it goes, and
+    // a reader that stopped reading ends the run now rather than at the end.
+    if (stdoutTrace_ && stdoutTrace_->toPipe()) stdoutTrace_->Flush();
+    if (traceFile_ && traceFile_->toPipe()) traceFile_->Flush();
+    auto note = [this](const OutputStatus& status) {
+        if (status.readerGone)
+            readerGone_ = true;
+        else if (!status.ok && std::find(outputProblems_.begin(), outputProblems_.end(),
+                                         status.problem) == outputProblems_.end())
+            outputProblems_.push_back(status.problem);
+    };
+    if (o_.trace == "-") note(StatusOf(out_, "standard output"));
+    if (traceFile_) note(StatusOf(*traceFile_, traceFile_->name()));
+    if (analytics_ && !analytics_->writeProblem().empty())
+        note({false, false, analytics_->writeProblem()});
+    if ((!outputProblems_.empty() || readerGone_) && stoppedAt_ < 0) stoppedAt_ = frame_;
+}
+
+bool Runner::OutputsLost() {
+    if (stoppedAt_ < 0) LookAtOutputs();
+    return stoppedAt_ >= 0;
+}
+
+bool Runner::ReportOutputs() {
+    LookAtOutputs();  // the last look, once everything is flushed
+    for (const std::string& p : outputProblems_) Report("error: " + p);
+    return outputProblems_.empty();
 }
 
 bool Runner::Finish() {
     bool ok = true;
     if (o_.dump.empty()) return ok;
-    std::ofstream dump(o_.dump, std::ios::out | std::ios::binary | std::ios::trunc);
-    dump << DumpWorld(*world_, Clock()).dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
-    dump.flush();
-    if (!dump) {
-        Report("error: --dump " + o_.dump + ": cannot write: " + std::strerror(errno));
+    std::string why;
+    auto dump =
+        CheckedOutput::Open("--dump " + o_.dump, o_.dump, CheckedOutput::Mode::Truncate, &why);
+    if (dump) {
+        *dump << DumpWorld(*world_, Clock()).dump(2, ' ', false, Json::error_handler_t::replace)
+              << '\n';
+        if (!dump->Close()) why = dump->problem();
+    }
+    if (!why.empty()) {
+        Report("error: " + why);
         ok = false;
     }
     return ok;
@@ -341,6 +456,11 @@ void Runner::PrintSummary(std::ostream& s, double wallSeconds) const {
     text << "scenes:    " << sceneList << " (" << scenes_.size() << " loaded; last: " << last
          << ")\n";
     text << "outcome:   " << outcome_ << "\n";
+    if (stoppedAt_ >= 0)
+        text << "stopped:   at frame " << stoppedAt_ << ": "
+             << (outputProblems_.empty() ? "the trace's reader closed the pipe"
+                                         : "an output could not be written")
+             << "\n";
     if (!o_.input.empty())
         text << "input:     " << actionsDone_ << " of " << actions_.size() << " actions reached"
              << (actionsDone_ < actions_.size() ? " (the rest come after the end of the run)" : "")
@@ -383,11 +503,9 @@ int Runner::Run() {
         if (!o_.quiet) PrintSummary(o_.trace == "-" ? err_ : out_, wall);
         world_.reset();  // the last lines: whatever the objects say as they are destroyed
         if (o_.driver) o_.driver->Detach();
-        if (traceFile_ && !traceFile_->flush()) {
-            Report("error: --trace " + o_.trace + ": write failed");
-            written = false;
-        }
         trace_.Flush();
+        if (traceFile_) traceFile_->Close();
+        if (!ReportOutputs()) written = false;
         return written ? 0 : 1;
     } catch (const BadInput& e) {
         Report(e.message);

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "cli/navbake.h"
+#include "engine/core/atomic_file.h"
 #include "engine/core/input_file.h"
 #include "engine/core/json_reader.h"
 #include "engine/scene/asset_library.h"
@@ -92,23 +93,23 @@ int RunCheck(const std::vector<std::string>& named, const std::string& assetsDir
                 // Its scene paths are relative to the folder it sits in.
                 const fs::path path(file);
                 AssetLibrary::Open(path.parent_path().string(), path.filename().string());
-                out << file << ": ok\n";
+                out << EscapeControlChars(file) << ": ok\n";
                 continue;
             }
             const std::string dir = assetsDir.empty() ? AssetsDirOf(file) : assetsDir;
             CheckAssetFile(file, dir);
             if (std::string problem; !StoredNavMeshUpToDate(file, dir, problem)) {
-                err << problem << '\n';
+                err << EscapeControlChars(problem) << '\n';
                 ++failed;
                 continue;
             }
-            out << file << ": ok\n";
+            out << EscapeControlChars(file) << ": ok\n";
         } catch (const std::exception& e) {
             std::string what = e.what();
             // The loader names the file; keep the name the user typed in front when it does not.
             if (what.find(fs::path(file).filename().string()) == std::string::npos)
                 what = file + ": " + what;
-            err << what << '\n';
+            err << EscapeControlChars(what) << '\n';
             ++failed;
         }
     }
@@ -128,9 +129,20 @@ bool ParseInt(const std::string& text, int& value) {
 }  // namespace
 
 int RunPrefs(const PrefsCommand& c, std::ostream& out, std::ostream& err) {
+    const char* opName = c.op == PrefsCommand::Op::Get      ? "get"
+                         : c.op == PrefsCommand::Op::Set    ? "set"
+                         : c.op == PrefsCommand::Op::Delete ? "delete"
+                         : c.op == PrefsCommand::Op::Reset  ? "reset"
+                                                            : "list";
+    // The key as it can be shown: on one line, any byte that is not UTF-8 replaced.
+    const std::string shownKey =
+        EscapeControlChars(Json(c.key).dump(-1, ' ', false, Json::error_handler_t::replace));
+    const std::string key =
+        shownKey.size() >= 2 ? shownKey.substr(1, shownKey.size() - 2) : shownKey;
     int value = 0;
     if (c.op == PrefsCommand::Op::Set && !ParseInt(c.value, value)) {
-        err << "prefs set " << c.key << ": expected an integer value, got \"" << c.value << "\"\n";
+        err << "prefs set " << key << ": expected an integer value, got \""
+            << EscapeControlChars(c.value) << "\"\n";
         return 2;
     }
     const bool needsKey = c.op != PrefsCommand::Op::List && c.op != PrefsCommand::Op::Reset;
@@ -138,30 +150,44 @@ int RunPrefs(const PrefsCommand& c, std::ostream& out, std::ostream& err) {
         err << "prefs: the key is empty\n";
         return 2;
     }
+    if (std::string problem = needsKey ? PreferenceKeyProblem(c.key) : ""; !problem.empty()) {
+        err << "prefs " << opName << " " << shownKey << ": " << problem << '\n';
+        return 2;
+    }
     bool missing = false;
     if (std::string why = InputFileProblem(c.path, &missing); !why.empty() && !missing) {
         err << EscapeControlChars(c.path + ": cannot read: " + why) << '\n';
+        return 2;
+    }
+    const bool writes = c.op == PrefsCommand::Op::Set || c.op == PrefsCommand::Op::Delete ||
+                        c.op == PrefsCommand::Op::Reset;
+    bool readOnly = false;
+    if (std::string why = writes ? AtomicUpdateProblem(c.path, &readOnly) : "";
+        !why.empty() && readOnly) {
+        // Refused before anything is touched: someone protected the store on purpose.
+        err << EscapeControlChars(c.path + ": cannot save preferences: " + why) << '\n';
         return 2;
     }
     Log log;
     log.AddSink([&err](LogLevel, const std::string& text) { err << text << '\n'; });
     FilePreferences prefs(c.path, log);  // a damaged file is reported through the log
     bool damaged = !prefs.loadError().empty();
+    auto save = [&prefs] { return prefs.Save() ? 0 : prefs.saveRefusedReadOnly() ? 2 : 1; };
 
     switch (c.op) {
         case PrefsCommand::Op::Get:
             if (damaged) return 2;
             if (!prefs.HasKey(c.key)) {
-                err << "prefs get " << c.key << ": no value stored under this key in " << c.path
-                    << '\n';
+                err << "prefs get " << key << ": no value stored under this key in "
+                    << EscapeControlChars(c.path) << '\n';
                 return 1;
             }
             out << prefs.GetInt(c.key, 0) << '\n';
             return 0;
         case PrefsCommand::Op::List:
             if (damaged) return 2;
-            for (const auto& [key, v] : prefs.All())
-                out << key << '=' << v << '\n';  // std::map: sorted
+            for (const auto& [k, v] : prefs.All())
+                out << EscapeControlChars(k) << '=' << v << '\n';  // std::map: sorted
             return 0;
         case PrefsCommand::Op::Set:
         case PrefsCommand::Op::Reset:
@@ -170,23 +196,24 @@ int RunPrefs(const PrefsCommand& c, std::ostream& out, std::ostream& err) {
                 std::error_code ec;
                 std::string keep = c.path + ".damaged";
                 fs::copy_file(c.path, keep, fs::copy_options::overwrite_existing, ec);
-                err << c.path << ": writing a new file"
-                    << (ec ? "" : " (the damaged one is kept as " + keep + ")") << '\n';
+                err << EscapeControlChars(c.path) << ": writing a new file"
+                    << (ec ? "" : " (the damaged one is kept as " + EscapeControlChars(keep) + ")")
+                    << '\n';
             }
             if (c.op == PrefsCommand::Op::Reset)
                 prefs.DeleteAll();
             else
                 prefs.SetInt(c.key, value);
-            return prefs.Save() ? 0 : 1;
+            return save();
         case PrefsCommand::Op::Delete:
             if (damaged) return 2;
             if (!prefs.HasKey(c.key)) {
-                err << "prefs delete " << c.key << ": no value stored under this key in " << c.path
-                    << '\n';
+                err << "prefs delete " << key << ": no value stored under this key in "
+                    << EscapeControlChars(c.path) << '\n';
                 return 1;
             }
             prefs.DeleteKey(c.key);
-            return prefs.Save() ? 0 : 1;
+            return save();
     }
     return 2;
 }

@@ -1,11 +1,13 @@
 #pragma once
 // Analytics design events and the social-network service started at boot.
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace hs {
 
 class Log;
+class CheckedOutput;
 
 class IAnalytics {
   public:
@@ -30,18 +32,26 @@ class ISocialNetwork {
     virtual void ActivateApp() = 0;
 };
 
-// Records design events as JSON lines in a file (or nowhere when no file is given).
+// Records design events as JSON lines appended to a file (or nowhere when no file is given).
+// The file is opened at the first event; each line is written out at once. A write that fails
+// stops the recording: the owner asks writeProblem() and reports it (it is not logged, so the
+// failure is told once).
 class LocalAnalytics : public IAnalytics {
   public:
-    LocalAnalytics(Log& log, std::string sinkPath = {})
-        : log_(log), sinkPath_(std::move(sinkPath)) {}
+    // `sinkName` names the file in messages ("--analytics events.jsonl"); default: the path.
+    LocalAnalytics(Log& log, std::string sinkPath = {}, std::string sinkName = {});
+    ~LocalAnalytics() override;
     void Initialize() override { initialized_ = true; }
     bool IsInitialized() const override { return initialized_; }
     void NewDesignEvent(const std::string& eventId) override;
+    // "NAME: cannot write: REASON" once the file could not be written; empty while it could.
+    const std::string& writeProblem() const { return writeProblem_; }
 
   private:
     Log& log_;
-    std::string sinkPath_;
+    std::string sinkPath_, sinkName_;
+    std::unique_ptr<CheckedOutput> sink_;
+    std::string writeProblem_;
     bool initialized_ = false;
 };
 

@@ -2,6 +2,7 @@
 // Stored preferences: integers by string key, persisted by Save().
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "engine/services/log.h"
@@ -42,16 +43,23 @@ class MemoryPreferences : public IPreferences {
     std::map<std::string, int> values_;
 };
 
-// One JSON file of integers. Save writes a temporary file, flushes it to disk and
-// renames it over the old one, so a crash never leaves a torn file. A damaged file
-// is reported once and read as empty.
+// One JSON file of integers. Save merges this store's changes into what the file holds at
+// that moment and replaces the file whole (see engine/core/atomic_file.h): two programs
+// saving at once both keep their keys, and a crash never leaves a torn file. A damaged file is
+// reported once and read as empty.
 class FilePreferences : public MemoryPreferences {
   public:
     FilePreferences(std::string path, Log& log);
+    void SetInt(const std::string& key, int value) override;
+    void DeleteKey(const std::string& key) override;
+    void DeleteAll() override;
+    // Writes the changes made since the last save (nothing to do: true, the file untouched).
     bool Save() override;
     const std::string& path() const { return path_; }
     // Problem found when the file was read (empty when it was fine or absent).
     const std::string& loadError() const { return loadError_; }
+    // The last Save was refused because the file or its folder is write-protected.
+    bool saveRefusedReadOnly() const { return saveRefusedReadOnly_; }
     // Test hook: runs between writing the temporary file and the rename.
     std::function<void()> beforeRename;
 
@@ -62,7 +70,17 @@ class FilePreferences : public MemoryPreferences {
     std::string path_;
     std::string loadError_;
     bool unreadable_ = false;
+    std::optional<std::string> damagedText_;  // the damaged content read at start
+    // What this store changed since it was read or saved: a value, or nullopt for a removed
+    // key; `cleared_`: everything the file held before is forgotten.
+    std::map<std::string, std::optional<int>> changes_;
+    bool cleared_ = false;
+    bool saveRefusedReadOnly_ = false;
     Log& log_;
 };
+
+// Empty when `key` can be stored, else why not (a key must be valid UTF-8 to be written as
+// JSON).
+std::string PreferenceKeyProblem(const std::string& key);
 
 }  // namespace hs

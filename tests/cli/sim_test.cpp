@@ -2,10 +2,20 @@
 // the trace, watches, the dump, the summary and the stored preferences.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <sstream>
+#include <thread>
 
 #include "cli/autopilot.h"
+#include "cli/commands.h"
+#include "engine/core/checked_output.h"
 #include "engine/engine.h"
+#include "tests/cli/child_process.h"
 #include "tests/cli/cli_test_support.h"
 
 using namespace hs;
@@ -440,4 +450,155 @@ TEST(SimRun, PressRunsTheButtonsBoundOperationsOrSaysWhyNot) {
                           "interactable",
                           "press \"Target\": no Button at Target",
                           "press \"Hidden\": no Button at Hidden"}));
+}
+
+namespace {
+
+// Runs `heelsquad ARGS...` in-process with standard output going to descriptor `fd`, checked
+// as the program checks it.
+Result RunToDescriptor(const std::vector<std::string>& args, int fd) {
+    std::ostringstream err;
+    CheckedOutput out("standard output", fd);
+    Result r;
+    r.code = cli::Run(args, out, err);
+    out.Flush();
+    r.err = err.str();
+    return r;
+}
+
+}  // namespace
+
+TEST(SimOutputs, AnOutputThatIsAlsoAnInputIsRefusedBeforeTheRun) {
+    TempDir dir;
+    const std::string prefs = dir.Path("prefs.json"), script = dir.Path("s.json");
+    WriteFile(prefs, R"({"Level": 2})");
+    WriteFile(script, R"([{"frame": 1, "call": "CliProbe.Store"}])");
+    std::filesystem::create_symlink(prefs, dir.Path("link.json"));
+    const std::string scene = AssetsDir() + "/scenes/probe.json";
+    const std::string sceneText = ReadFile(scene);
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{"--trace", prefs}, "--trace " + prefs + ": cannot write: it is also the --prefs file"},
+        {{"--trace", script}, "--trace " + script + ": cannot write: it is also the --input file"},
+        {{"--trace", dir.Path("x"), "--dump", dir.Path("x")},
+         "--dump " + dir.Path("x") + ": cannot write: it is also the --trace file"},
+        {{"--dump", dir.Path("link.json")},
+         "--dump " + dir.Path("link.json") + ": cannot write: it is also the --prefs file"},
+        {{"--analytics", scene},
+         "--analytics " + scene + ": cannot write: it is also scene 0 of the build"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--frames", "2", "--input", script};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        Result r = RunCli(SimArgs(dir, args));
+        EXPECT_EQ(r.code, 2) << c.message;
+        EXPECT_EQ(r.err, c.message + "\n");
+    }
+    EXPECT_EQ(ReadFile(prefs), R"({"Level": 2})");  // nothing ran, nothing was saved
+    EXPECT_EQ(ReadFile(scene), sceneText);
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("x")));
+    // A device may take several outputs.
+    Result discarded =
+        RunCli(SimArgs(dir, {"--frames", "2", "--trace", "/dev/null", "--dump", "/dev/null"}));
+    EXPECT_EQ(discarded.code, 0) << discarded.err;
+}
+
+TEST(SimOutputs, AWriteFailureIsExitOneWithOneLineNamingTheOutputAndThePrefsAreSaved) {
+    TempDir dir;
+    const std::string script = dir.Path("s.json");
+    WriteFile(script,
+              R"([{"frame": 1, "call": "CliProbe.Store"}, {"frame": 1, "call": "CliProbe.Win"}])");
+    const std::string full = "No space left on device";
+    struct Case {
+        std::vector<std::string> args;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {{"--analytics", "/dev/full"}, "error: --analytics /dev/full: cannot write: " + full},
+        {{"--dump", "/dev/full"}, "error: --dump /dev/full: cannot write: " + full},
+        {{"--trace", "/dev/full"}, "error: --trace /dev/full: cannot write: " + full},
+        {{"--trace", "-"}, "error: standard output: cannot write: " + full},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(dir.Path("prefs.json"));
+        std::vector<std::string> args = {"--frames", "3", "--input", script};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const int devFull = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(devFull, 0);
+        Result r = RunToDescriptor(SimArgs(dir, args), devFull);  // stdout on a full disk too
+        ::close(devFull);
+        EXPECT_EQ(r.code, 1) << c.line;
+        EXPECT_EQ(r.err, c.line + "\n");
+        Result get = RunCli({"prefs", "get", "Level", "--prefs", dir.Path("prefs.json")});
+        EXPECT_EQ(get.out, "7\n") << c.line << ": " << get.err;
+    }
+}
+
+TEST(SimOutputs, AReaderThatLeavesEndsTheRunCleanlyAndThePrefsAreSaved) {
+    std::signal(SIGPIPE, SIG_IGN);  // as the program does: a closed pipe is a failed write
+    TempDir dir;
+    const std::string script = dir.Path("s.json");
+    WriteFile(script, R"([{"frame": 1, "call": "CliProbe.Store"}])");
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    // Reads like `head`: stops and closes the pipe once it has the line it wanted.
+    std::thread reader([fd = ends[0]] {
+        std::string seen;
+        char buffer[4096];
+        while (seen.find("\"type\":\"prefs\"") == std::string::npos) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n <= 0) break;
+            seen.append(buffer, static_cast<size_t>(n));
+        }
+        ::close(fd);
+    });
+    std::vector<std::string> args = {
+        "sim",      "--assets", AssetsDir(), "--prefs", dir.Path("prefs.json"),
+        "--frames", "1000000",  "--input",   script,    "--trace",
+        "-"};
+    Result r = RunToDescriptor(args, ends[1]);
+    ::close(ends[1]);
+    reader.join();
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err.find("error: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("stopped:   at frame "), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("1000000 frames"), std::string::npos) << r.err;
+    EXPECT_EQ(RunCli({"prefs", "get", "Level", "--prefs", dir.Path("prefs.json")}).out, "7\n");
+}
+
+TEST(SimOutputs, TheProgramReportsAClosedOrFullStandardOutputAndSurvivesHead) {
+    TempDir dir;
+    const std::vector<std::string> args = {
+        "sim", "--prefs", dir.Path("prefs.json"), "--frames", "3", "--quiet", "--trace", "-"};
+    ChildResult closed = RunChild(args, ChildStdout::Closed());
+    EXPECT_EQ(closed.code, 1);
+    EXPECT_EQ(closed.err, "error: standard output: cannot write: Bad file descriptor\n");
+    ChildResult full = RunChild(args, ChildStdout::ToFile("/dev/full"));
+    EXPECT_EQ(full.code, 1);
+    EXPECT_EQ(full.err, "error: standard output: cannot write: No space left on device\n");
+
+    // `heelsquad sim --build shooter.json --trace - | head -1`: the shooter stores its
+    // settings at start; the run ends at once, cleanly, instead of dying of SIGPIPE.
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    Child run({"sim", "--build", "shooter.json", "--prefs", dir.Path("shooter.json"), "--frames",
+               "1000000", "--trace", "-"},
+              ChildStdout::ToDescriptor(ends[1]));
+    ::close(ends[1]);
+    std::string seen;  // like `head`, reads until it has the lines it wants
+    char buffer[4096];
+    while (seen.find("\"type\":\"prefs\"") == std::string::npos) {
+        const ssize_t n = ::read(ends[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        seen.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(ends[0]);
+    EXPECT_EQ(run.Wait(), 0) << run.err();
+    EXPECT_NE(run.err().find("stopped:   at frame "), std::string::npos) << run.err();
+    EXPECT_EQ(
+        RunCli({"prefs", "get", "Vibration_Allowed", "--prefs", dir.Path("shooter.json")}).out,
+        "1\n");
 }

@@ -1,11 +1,19 @@
 // `heelsquad check` and `heelsquad prefs`.
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <signal.h>
 
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <thread>
+
+#include "tests/cli/child_process.h"
 #include "tests/cli/cli_test_support.h"
 
 using namespace cli_test;
+using hs::Json;
 
 TEST(CheckCommand, GoodFilesAreOkAndBadOnesNamedWithTheirPlace) {
     const std::string scenes = AssetsDir() + "/scenes/";
@@ -150,4 +158,150 @@ TEST(PrefsCommand, BadValuesDamagedFilesAndUnwritablePlacesAreReported) {
     Result r = RunCli({"prefs", "set", "Level", "1", "--prefs", unwritable});
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find(unwritable + ": cannot save preferences"), std::string::npos) << r.err;
+}
+
+TEST(PrefsCommand, ManyProcessesSettingAtOnceLoseNoKey) {
+    TempDir dir;
+    const std::string file = dir.Path("prefs.json");
+    constexpr int kRounds = 6, kAtOnce = 16;
+    int failed = 0, lost = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        std::vector<std::unique_ptr<Child>> children;
+        for (int i = 0; i < kAtOnce; ++i)
+            children.push_back(std::make_unique<Child>(std::vector<std::string>{
+                "prefs", "set", "K" + std::to_string(round) + "_" + std::to_string(i),
+                std::to_string(i), "--prefs", file}));
+        for (auto& child : children) {
+            if (child->Wait() != 0) {
+                ++failed;
+                ADD_FAILURE() << child->err();
+            }
+        }
+    }
+    Result list = RunCli({"prefs", "list", "--prefs", file});
+    ASSERT_EQ(list.code, 0) << list.err;
+    for (int round = 0; round < kRounds; ++round)
+        for (int i = 0; i < kAtOnce; ++i) {
+            const std::string line =
+                "K" + std::to_string(round) + "_" + std::to_string(i) + "=" + std::to_string(i);
+            lost += list.out.find(line + "\n") == std::string::npos ? 1 : 0;
+        }
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(lost, 0) << "of " << kRounds * kAtOnce << " acknowledged keys";
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path("")))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+}
+
+TEST(PrefsCommand, AKillDuringASaveLeavesTheOldOrTheNewFileWhole) {
+    TempDir dir;
+    const std::string file = dir.Path("prefs.json");
+    // A big store, so that a save takes long enough to be killed in the middle of it.
+    std::string text = "{\"Level\": 0";
+    constexpr int kKeys = 10000;
+    for (int i = 0; i < kKeys; ++i)
+        text += ", \"Coins" + std::to_string(i) + "\": " + std::to_string(i);
+    WriteFile(file, text + "}");
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(RunChild({"prefs", "set", "Level", "1", "--prefs", file}).code, 0);
+    const auto saveTime = std::chrono::steady_clock::now() - start;
+
+    std::mt19937 random(7);
+    int killed = 0, torn = 0, stored = 1;
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        const int next = stored + 1;
+        Child child({"prefs", "set", "Level", std::to_string(next), "--prefs", file});
+        std::uniform_int_distribution<long long> when(0, saveTime.count() * 6 / 5);
+        std::this_thread::sleep_for(std::chrono::steady_clock::duration(when(random)));
+        ::kill(child.pid(), SIGKILL);
+        const int code = child.Wait();
+        killed += code == 128 + SIGKILL ? 1 : 0;
+        // Looked at as text (parsing it whole every time is slow in the sanitizer build): a
+        // torn file is the start of one, without its last key and closing brace.
+        const std::string now = ReadFile(file);
+        const std::string lastKey = "\"Coins" + std::to_string(kKeys - 1) + "\": ";
+        const size_t at = now.find("\"Level\": ");
+        const std::string level = at == std::string::npos
+                                      ? ""
+                                      : now.substr(at + 9, now.find_first_of(",\n", at) - at - 9);
+        const bool whole = now.size() > 2 && now.compare(now.size() - 2, 2, "}\n") == 0 &&
+                           now.find(lastKey + std::to_string(kKeys - 1)) != std::string::npos &&
+                           (level == std::to_string(stored) || level == std::to_string(next));
+        if (!whole) {
+            ++torn;
+            ADD_FAILURE() << "attempt " << attempt << ": " << now.substr(0, 200);
+        }
+        if (level == std::to_string(next)) stored = next;
+    }
+    RecordProperty("killed", killed);
+    EXPECT_EQ(torn, 0);
+    EXPECT_EQ(Json::parse(ReadFile(file)).size(), kKeys + 1u);
+    EXPECT_GT(killed, 10);  // most runs were cut short, not finished before the kill
+    // The next save clears whatever temporary files the killed ones left.
+    ASSERT_EQ(RunCli({"prefs", "set", "Level", "0", "--prefs", file}).code, 0);
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path("")))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+}
+
+TEST(PrefsCommand, LinksModesWriteProtectionAndBadKeys) {
+    namespace fs = std::filesystem;
+    TempDir dir;
+    fs::create_directories(dir.Path("real"));
+    const std::string target = dir.Path("real/prefs.json"), link = dir.Path("prefs.json");
+    WriteFile(target, R"({"Level": 2})");
+    fs::permissions(target, fs::perms(0600));
+    fs::create_symlink(target, link);
+    EXPECT_EQ(RunCli({"prefs", "set", "Level", "3", "--prefs", link}).code, 0);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(Json::parse(ReadFile(target)), Json::parse(R"({"Level": 3})"));
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms(0600));
+
+    // A write-protected file or folder: refused, nothing touched.
+    fs::permissions(target, fs::perms(0400));
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{"set", "Level", "4"}, {"delete", "Level"}, {"reset"}}) {
+        args.insert(args.begin(), "prefs");
+        args.insert(args.end(), {"--prefs", link});
+        Result r = RunCli(args);
+        EXPECT_EQ(r.code, 2) << args[1];
+        EXPECT_EQ(r.err, link + ": cannot save preferences: the file is write-protected\n");
+    }
+    EXPECT_EQ(RunCli({"prefs", "get", "Level", "--prefs", link}).out, "3\n");  // reading is fine
+    fs::permissions(target, fs::perms(0600));
+    fs::permissions(dir.Path("real"), fs::perms(0500));
+    Result folder = RunCli({"prefs", "set", "Level", "4", "--prefs", target});
+    fs::permissions(dir.Path("real"), fs::perms(0700));
+    EXPECT_EQ(folder.code, 2);
+    EXPECT_NE(folder.err.find("the folder " + dir.Path("real") + " is write-protected"),
+              std::string::npos)
+        << folder.err;
+    EXPECT_EQ(Json::parse(ReadFile(target)), Json::parse(R"({"Level": 3})"));
+
+    for (const char* op : {"set", "get", "delete"}) {
+        std::vector<std::string> args = {"prefs", op, "Lev\xff\xfe"};
+        if (std::string(op) == "set") args.push_back("1");
+        args.insert(args.end(), {"--prefs", target});
+        Result r = RunCli(args);
+        EXPECT_EQ(r.code, 2) << op;
+        EXPECT_EQ(r.err, std::string("prefs ") + op +
+                             " \"Lev\xef\xbf\xbd\xef\xbf\xbd\": the key is not valid UTF-8\n");
+    }
+}
+
+TEST(PrefsCommand, OutputThatCannotBeWrittenIsAFailure) {
+    TempDir dir;
+    const std::string file = dir.Path("prefs.json");
+    ASSERT_EQ(RunCli({"prefs", "set", "Level", "3", "--prefs", file}).code, 0);
+    for (const char* op : {"list", "get"}) {
+        std::vector<std::string> args = {"prefs", op, "--prefs", file};
+        if (std::string(op) == "get") args.push_back("Level");
+        ChildResult full = RunChild(args, ChildStdout::ToFile("/dev/full"));
+        EXPECT_EQ(full.code, 1) << op;
+        EXPECT_EQ(full.err, "heelsquad: standard output: cannot write: No space left on device\n");
+        ChildResult closed = RunChild(args, ChildStdout::Closed());
+        EXPECT_EQ(closed.code, 1) << op;
+        EXPECT_EQ(closed.err, "heelsquad: standard output: cannot write: Bad file descriptor\n");
+    }
+    ChildResult fine = RunChild({"prefs", "list", "--prefs", file});
+    EXPECT_EQ(fine.code, 0) << fine.err;
+    EXPECT_EQ(fine.out, "Level=3\n");
 }
