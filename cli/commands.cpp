@@ -283,9 +283,4 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     }
 }
 
-int Main(int argc, char** argv) {
-    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    return Run(args, std::cout, std::cerr);
-}
-
 }  // namespace hs::cli

@@ -6,11 +6,9 @@
 
 namespace hs::cli {
 
-int Main(int argc, char** argv);
-
-// The same with the arguments (without the program name) and output streams given, so tests
-// can run commands in-process. Exit status: 0 fine, 1 failed (a key not found, a file that
-// could not be saved, a run that broke off), 2 bad input.
+// Runs one command line (the arguments without the program name) with the output streams
+// given; tests run commands in-process through it. Exit status: 0 fine, 1 failed (a key not found,
+// a file that could not be saved, a run that broke off), 2 bad input.
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace hs::cli
