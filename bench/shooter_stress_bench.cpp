@@ -20,15 +20,23 @@
 //  - SightSearch, ConeRebuild: one sight search, or one cone rebuild, of every enemy of the
 //    battle arena, on their own (the world is not stepped).
 //
-// Counters: "allocs/frame" (heap allocations inside World::Step), "spawned/frame" (objects
-// the game made during the frame: shots, effects), "shots" (shots in flight, mean),
-// "worst ms" (the slowest frame), "topups/frame" (shots the benchmark fired), "allocs/launch"
-// (allocations of one shot launch, measured on those), "enemies", "allies".
+// Counters: "allocs/frame" (heap allocations inside World::Step: operator new, and what Bullet
+// and Detour take from malloc directly, also shown alone as "lib allocs/frame"),
+// "spawned/frame" (objects the game made during the frame), "effects/frame" (those that are not
+// shots), "shots" (shots in flight, mean), "p95 ms" and "worst ms" (frame times),
+// "topups/frame" (shots the benchmark fired), "allocs/launch" (allocations of one shot launch,
+// measured on a batch fired before the battle is measured), "unspawned allocs/frame"
+// (allocs/frame less the launches' share: what the shots' later life — start, trail, contacts,
+// removal — and everything else allocate), "enemies", "allies".
+#include <DetourAlloc.h>
+#include <LinearMath/btAlignedAllocator.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +58,31 @@
 using namespace hs;
 
 namespace {
+
+// Bullet and Detour allocate with malloc, which the operator new counter does not see: their
+// allocations are counted here, from before the first world is made.
+std::atomic<long> gLibraryAllocations{0};
+
+void* CountedBulletAlloc(size_t size) {
+    gLibraryAllocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size);
+}
+void* CountedDetourAlloc(size_t size, dtAllocHint) {
+    gLibraryAllocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size);
+}
+const bool kLibraryAllocationsCounted = [] {
+    btAlignedAllocSetCustom(CountedBulletAlloc, std::free);
+    dtAllocSetCustom(CountedDetourAlloc, std::free);
+    return true;
+}();
+
+long LibraryAllocations() {
+    return gLibraryAllocations.load(std::memory_order_relaxed);
+}
+long AllAllocations() {
+    return bench::AllocationCount() + LibraryAllocations();
+}
 
 constexpr float kDt = 1 / 60.f;
 constexpr int kFullEnemies = 100, kFullAllies = 500, kFullShots = 300;
@@ -99,12 +132,16 @@ class StressArena {
             n += c && !c->isMarkedForDestroy() && dynamic_cast<BulletBehavior*>(c) != nullptr;
         return n;
     }
-    // Objects made since the last call.
-    int TakeSpawned() {
-        int n = 0, top = watermark_;
+    // Objects made since the last call: shots, and the rest (effects).
+    struct Spawned {
+        int shots = 0, effects = 0;
+    };
+    Spawned TakeSpawned() {
+        Spawned n;
+        int top = watermark_;
         for (const auto& o : w_.objects())
             if (o && o->GetInstanceID() > watermark_) {
-                ++n;
+                ++(o->GetComponent<BulletBehavior>() ? n.shots : n.effects);
                 top = std::max(top, o->GetInstanceID());
             }
         watermark_ = top;
@@ -250,54 +287,73 @@ void Population(benchmark::State& state, const StressArena& arena) {
     state.counters["allies"] = arena.AlliesAlive();
 }
 
+// Allocations of one shot launch, on a batch fired overhead (they fly 3 s and vanish).
+double AllocationsPerLaunch(StressArena& arena, int count) {
+    const long before = AllAllocations();
+    arena.FireOverhead(count);
+    return static_cast<double>(AllAllocations() - before) / count;
+}
+
+double Percentile(std::vector<double> values, double p) {
+    if (values.empty()) return 0;
+    const size_t k = static_cast<size_t>(p * static_cast<double>(values.size() - 1));
+    std::nth_element(values.begin(), values.begin() + static_cast<long>(k), values.end());
+    return values[k];
+}
+
 void BM_StressFrame(benchmark::State& state, Mode mode) {
     StressArena arena(static_cast<int>(state.range(0)), mode);
     if (!arena.error().empty()) {
         state.SkipWithError(arena.error().c_str());
         return;
     }
-    long topups = 0, topupAllocs = 0, allocs = 0, spawned = 0, shots = 0, frames = 0;
-    double worst = 0;
+    long topups = 0, allocs = 0, libraryAllocs = 0, shotsSpawned = 0, effects = 0, shots = 0;
+    long frames = 0;
+    std::vector<double> times;
+    times.reserve(static_cast<size_t>(state.max_iterations));
+    double perLaunch = 0;
     if (mode == Mode::Battle) {
-        arena.Frames(180);  // 3 s of battle before measuring
+        perLaunch = AllocationsPerLaunch(arena, 20);
+        arena.Frames(200);  // 3.3 s of battle before measuring; the batch has vanished by then
     } else {
-        arena.FireOverhead(arena.shotsWanted());
+        perLaunch = AllocationsPerLaunch(arena, arena.shotsWanted());
         arena.Frames(1);  // the shots' first frame (their start) is not a steady frame
     }
     arena.TakeSpawned();
     for (auto _ : state) {
         if (mode == Mode::Battle) {
             state.PauseTiming();
-            const long before = bench::AllocationCount();
-            const int fired = arena.TopUpShots(arena.ShotsInFlight());
-            topupAllocs += bench::AllocationCount() - before;
-            topups += fired;
+            topups += arena.TopUpShots(arena.ShotsInFlight());
             arena.TakeSpawned();
             state.ResumeTiming();
         }
-        const long before = bench::AllocationCount();
+        const long before = AllAllocations(), libraryBefore = LibraryAllocations();
         const auto start = std::chrono::steady_clock::now();
         arena.world().Step(kDt);
         const auto took = std::chrono::steady_clock::now() - start;
-        allocs += bench::AllocationCount() - before;
-        worst = std::max(worst, std::chrono::duration<double, std::milli>(took).count());
+        allocs += AllAllocations() - before;
+        libraryAllocs += LibraryAllocations() - libraryBefore;
+        times.push_back(std::chrono::duration<double, std::milli>(took).count());
         state.PauseTiming();
-        spawned += arena.TakeSpawned();
+        const StressArena::Spawned made = arena.TakeSpawned();
+        shotsSpawned += made.shots;
+        effects += made.effects;
         shots += arena.ShotsInFlight();
         ++frames;
         state.ResumeTiming();
     }
     const double n = static_cast<double>(frames);
     state.counters["allocs/frame"] = static_cast<double>(allocs) / n;
-    state.counters["spawned/frame"] = static_cast<double>(spawned) / n;
+    state.counters["lib allocs/frame"] = static_cast<double>(libraryAllocs) / n;
+    state.counters["spawned/frame"] = static_cast<double>(shotsSpawned + effects) / n;
+    state.counters["effects/frame"] = static_cast<double>(effects) / n;
+    state.counters["allocs/launch"] = perLaunch;
+    state.counters["unspawned allocs/frame"] =
+        (static_cast<double>(allocs) - static_cast<double>(shotsSpawned) * perLaunch) / n;
     state.counters["shots"] = static_cast<double>(shots) / n;
-    state.counters["worst ms"] = worst;
-    if (mode == Mode::Battle) {
-        state.counters["topups/frame"] = static_cast<double>(topups) / n;
-        if (topups > 0)
-            state.counters["allocs/launch"] =
-                static_cast<double>(topupAllocs) / static_cast<double>(topups);
-    }
+    state.counters["p95 ms"] = Percentile(times, 0.95);
+    state.counters["worst ms"] = times.empty() ? 0 : *std::max_element(times.begin(), times.end());
+    if (mode == Mode::Battle) state.counters["topups/frame"] = static_cast<double>(topups) / n;
     Population(state, arena);
 }
 
@@ -308,10 +364,10 @@ void BM_Sight(benchmark::State& state, bool cones) {
         state.SkipWithError(arena.error().c_str());
         return;
     }
-    arena.Frames(180);
+    arena.Frames(200);
     long allocs = 0, passes = 0;
     for (auto _ : state) {
-        const long before = bench::AllocationCount();
+        const long before = AllAllocations();
         for (const Ref<FieldOfView>& f : arena.sight())
             if (f) {
                 if (cones)
@@ -319,7 +375,7 @@ void BM_Sight(benchmark::State& state, bool cones) {
                 else
                     f->FindVisibleTargets();
             }
-        allocs += bench::AllocationCount() - before;
+        allocs += AllAllocations() - before;
         ++passes;
     }
     state.counters["allocs/pass"] = static_cast<double>(allocs) / static_cast<double>(passes);

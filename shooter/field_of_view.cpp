@@ -1,5 +1,6 @@
 #include "shooter/field_of_view.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/physics/physics.h"
@@ -26,7 +27,14 @@ namespace {
 
 constexpr float kSearchDelay = 0.2f;
 constexpr const char* kViewMeshName = "View Mesh";
-constexpr float kNearSlack = 0.05f;  // an obstacle just at the end of sight still counts
+// An obstacle just at the end of sight still counts, and obstacle boxes are enlarged by this
+// (plus a little of their size) so that a ray grazing a face is still cast.
+constexpr float kNearSlack = 0.05f;
+constexpr float kBoxRelativeSlack = 1e-3f;
+// Room kept for the obstacles that reach into sight, and the largest cone whose buffers are
+// sized ahead (larger ones simply grow).
+constexpr size_t kObstaclesReserved = 16;
+constexpr int kMostConeSteps = 4096;
 
 bool IsCombatantTag(const GameObject& go) {
     return go.CompareTag("NPC") || go.CompareTag("Player") || go.CompareTag("Partner");
@@ -34,6 +42,30 @@ bool IsCombatantTag(const GameObject& go) {
 
 bool IsZero(const Vector3& v) {
     return v.x == 0 && v.y == 0 && v.z == 0;
+}
+
+// Refines the edge between two neighbouring view rays by bisection, with `cast` for the rays.
+template <class Cast>
+EdgeInfo Bisect(const ViewCastInfo& minViewCast, const ViewCastInfo& maxViewCast, int iterations,
+                float dstThreshold, Cast cast) {
+    float minAngle = minViewCast.angle;
+    float maxAngle = maxViewCast.angle;
+    EdgeInfo edge;
+    for (int i = 0; i < iterations; ++i) {
+        const float angle = (minAngle + maxAngle) / 2;
+        const ViewCastInfo middle = cast(angle);
+        // The distance is always compared with the first ray's, whatever the hit states.
+        const bool sameSide = middle.hit == minViewCast.hit &&
+                              std::fabs(minViewCast.dst - middle.dst) <= dstThreshold;
+        if (sameSide) {
+            minAngle = angle;
+            edge.pointA = middle.point;
+        } else {
+            maxAngle = angle;
+            edge.pointB = middle.point;
+        }
+    }
+    return edge;
 }
 
 }  // namespace
@@ -70,6 +102,12 @@ void FieldOfView::FindVisibleTargets() {
     const Vector3 origin = self.position();
     const Vector3 forward = self.forward();
     Physics::OverlapSphere(w, origin, viewRadius, inRange_, targetMask);
+    // Every line of sight ends at a target's position: only obstacles that reach within the
+    // farthest of those can hide anything.
+    float farthest = 0;
+    for (const Collider* c : inRange_)
+        farthest = std::max(farthest, Vec::Distance(origin, c->transform().position()));
+    bool obstaclesKnown = false;
     for (Collider* c : inRange_) {
         GameObject& target = c->gameObject();
         if (&target == &gameObject()) continue;
@@ -78,15 +116,72 @@ void FieldOfView::FindVisibleTargets() {
         const Vector3 dir = Vec::Normalized(toTarget);
         if (!(Vec::Angle(forward, dir) < viewAngle / 2)) continue;
         const float dst = Vec::Distance(origin, tt.position());
-        if (Physics::Raycast(w, origin, dir, nullptr, dst, obstacleMask)) continue;
+        // A target that has moved meanwhile (an engagement can move things) or stands on
+        // the soldier itself gets a full ray.
+        const bool withinGathered = dst <= farthest && glm::dot(dir, dir) > 0.5f;
+        if (withinGathered && !obstaclesKnown) {
+            GatherObstacles(origin, farthest);
+            obstaclesKnown = true;
+        }
+        const bool mayBeHidden = !withinGathered || MayBeBlocked(origin, dir, dst);
+        if (mayBeHidden && Physics::Raycast(w, origin, dir, nullptr, dst, obstacleMask)) continue;
         visibleTargets.emplace_back(&target);
         // An engagement may end this soldier or the target; look each one up afresh.
-        if (IsCombatantTag(target) && EnemyBehaviour && !EnemyBehaviour->isInAttackMode())
+        if (IsCombatantTag(target) && EnemyBehaviour && !EnemyBehaviour->isInAttackMode()) {
             EnemyBehaviour->AttackOnAttackable(&tt);
+            obstaclesKnown = false;  // what it started may have put something in the way
+        }
     }
     if (sawSomething && visibleTargets.empty() && EnemyBehaviour &&
         EnemyBehaviour->isInAttackMode())
         EnemyBehaviour->EndAttack();
+}
+
+void FieldOfView::ReserveCone(int steps, Mesh& mesh) {
+    // Every ray adds its point and every gap between two rays at most two edge points, so the
+    // buffers are sized once for the largest cone and never grow while the soldier lives.
+    if (steps < 0 || steps > kMostConeSteps) return;
+    const size_t points = static_cast<size_t>(steps) * 3 + 1;
+    if (viewPoints_.capacity() >= points) return;
+    viewPoints_.reserve(points);
+    mesh.vertices.reserve(points + 1);
+    mesh.normals.reserve(points + 1);
+    mesh.triangles.reserve(points * 3);
+}
+
+void FieldOfView::GatherObstacles(const Vector3& origin, float radius) {
+    obstaclesNear_.reserve(kObstaclesReserved);
+    Physics::OverlapSphere(world(), origin, radius + kNearSlack, obstaclesNear_, obstacleMask);
+    obstacleBoxes_.reserve(std::max(obstaclesNear_.capacity(), kObstaclesReserved));
+    obstacleBoxes_.clear();
+    for (const Collider* c : obstaclesNear_) {
+        ObstacleBox box;
+        c->GetWorldBounds(box.min, box.max);
+        const Vector3 slack = Vector3{kNearSlack} + (box.max - box.min) * kBoxRelativeSlack;
+        obstacleBoxes_.push_back({box.min - slack, box.max + slack});
+    }
+}
+
+bool FieldOfView::MayBeBlocked(const Vector3& origin, const Vector3& dir, float length) const {
+    const float reach = length + kNearSlack;
+    for (const ObstacleBox& box : obstacleBoxes_) {
+        // The slab test: the part of the segment inside each pair of parallel faces.
+        float enter = 0, leave = reach;
+        for (int axis = 0; axis < 3 && enter <= leave; ++axis) {
+            const float o = origin[axis], d = dir[axis];
+            if (std::fabs(d) < 1e-9f) {
+                if (o < box.min[axis] || o > box.max[axis]) leave = -1;
+                continue;
+            }
+            float t0 = (box.min[axis] - o) / d, t1 = (box.max[axis] - o) / d;
+            if (t0 > t1) std::swap(t0, t1);
+            enter = std::max(enter, t0);
+            leave = std::min(leave, t1);
+        }
+        // Anything not a clean miss (NaN included) may be blocked: cast the ray.
+        if (!(enter > leave)) return true;
+    }
+    return false;
 }
 
 Vector3 FieldOfView::DirFromAngle(float angleInDegrees, bool angleIsGlobal) const {
@@ -96,35 +191,32 @@ Vector3 FieldOfView::DirFromAngle(float angleInDegrees, bool angleIsGlobal) cons
 }
 
 ViewCastInfo FieldOfView::ViewCast(float globalAngle) {
-    return CastView(globalAngle, transform().position(), true);
-}
-
-ViewCastInfo FieldOfView::CastView(float globalAngle, const Vector3& origin, bool obstaclesNear) {
+    const Vector3 origin = transform().position();
     const Vector3 dir = DirFromAngle(globalAngle, true);
     RaycastHit hit;
-    if (obstaclesNear && Physics::Raycast(world(), origin, dir, &hit, viewRadius, obstacleMask))
+    if (Physics::Raycast(world(), origin, dir, &hit, viewRadius, obstacleMask))
+        return {true, hit.point, hit.distance, globalAngle};
+    return {false, origin + dir * viewRadius, viewRadius, globalAngle};
+}
+
+ViewCastInfo FieldOfView::CastView(float globalAngle, const Vector3& origin) {
+    const Vector3 dir = DirFromAngle(globalAngle, true);
+    RaycastHit hit;
+    if (MayBeBlocked(origin, dir, viewRadius) &&
+        Physics::Raycast(world(), origin, dir, &hit, viewRadius, obstacleMask))
         return {true, hit.point, hit.distance, globalAngle};
     return {false, origin + dir * viewRadius, viewRadius, globalAngle};
 }
 
 EdgeInfo FieldOfView::FindEdge(ViewCastInfo minViewCast, ViewCastInfo maxViewCast) {
-    float minAngle = minViewCast.angle;
-    float maxAngle = maxViewCast.angle;
-    EdgeInfo edge;
-    for (int i = 0; i < edgeResolveIterations; ++i) {
-        const float angle = (minAngle + maxAngle) / 2;
-        const ViewCastInfo cast = ViewCast(angle);
-        const bool sameSide = cast.hit == minViewCast.hit &&
-                              std::fabs(minViewCast.dst - cast.dst) <= edgeDstThreshold;
-        if (sameSide) {
-            minAngle = angle;
-            edge.pointA = cast.point;
-        } else {
-            maxAngle = angle;
-            edge.pointB = cast.point;
-        }
-    }
-    return edge;
+    return Bisect(minViewCast, maxViewCast, edgeResolveIterations, edgeDstThreshold,
+                  [this](float angle) { return ViewCast(angle); });
+}
+
+EdgeInfo FieldOfView::FindEdgeWith(const ViewCastInfo& minViewCast, const ViewCastInfo& maxViewCast,
+                                   const Vector3& origin) {
+    return Bisect(minViewCast, maxViewCast, edgeResolveIterations, edgeDstThreshold,
+                  [this, &origin](float angle) { return CastView(angle, origin); });
 }
 
 void FieldOfView::DrawFieldOfView() {
@@ -136,20 +228,20 @@ void FieldOfView::DrawFieldOfView() {
     const float yaw = self.eulerAngles().y;
     const Vector3 origin = self.position();
     // A ray of sight can only end on an obstacle that reaches into the sight sphere.
-    Physics::OverlapSphere(world(), origin, viewRadius + kNearSlack, obstaclesNear_, obstacleMask);
-    const bool obstaclesNear = !obstaclesNear_.empty();
+    GatherObstacles(origin, viewRadius);
 
     viewPoints_.clear();
+    ReserveCone(steps, *mesh);
     ViewCastInfo previous;
     for (int i = 0; i <= steps; ++i) {
         const float angle = yaw - viewAngle / 2 + stepAngle * static_cast<float>(i);
-        const ViewCastInfo cast = CastView(angle, origin, obstaclesNear);
+        const ViewCastInfo cast = CastView(angle, origin);
         if (i > 0) {
             const bool edgeBetween =
                 previous.hit != cast.hit ||
                 (previous.hit && cast.hit && std::fabs(previous.dst - cast.dst) > edgeDstThreshold);
             if (edgeBetween) {
-                const EdgeInfo edge = FindEdge(previous, cast);
+                const EdgeInfo edge = FindEdgeWith(previous, cast, origin);
                 if (!IsZero(edge.pointA)) viewPoints_.push_back(edge.pointA);
                 if (!IsZero(edge.pointB)) viewPoints_.push_back(edge.pointB);
             }

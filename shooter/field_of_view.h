@@ -57,14 +57,29 @@ class FieldOfView : public Component {
     Vector3 DirFromAngle(float angleInDegrees, bool angleIsGlobal) const;
 
   private:
+    // The world box of an obstacle that reaches into sight, a little enlarged.
+    struct ObstacleBox {
+        Vector3 min, max;
+    };
+
     Routine FindTargetsWithDelay(float delay);
-    // ViewCast, told whether any obstacle reaches into sight at all: without one no ray can
-    // hit, so none is cast (open ground is the common case, and rays are the cone's cost).
-    ViewCastInfo CastView(float globalAngle, const Vector3& origin, bool obstaclesNear);
+    // Sizes the point list and the mesh buffers for a cone of `steps` steps, once.
+    void ReserveCone(int steps, Mesh& mesh);
+    // Collects the boxes of the obstacles within `radius` of `origin`.
+    void GatherObstacles(const Vector3& origin, float radius);
+    // Whether the segment from `origin` along the unit `dir`, `length` long, touches one of the
+    // gathered boxes. A ray that touches none cannot be stopped, so it is never cast: rays are
+    // the cost of sight, and most of them cross open ground.
+    bool MayBeBlocked(const Vector3& origin, const Vector3& dir, float length) const;
+    // ViewCast against the gathered obstacles only (the cone's origin and radius).
+    ViewCastInfo CastView(float globalAngle, const Vector3& origin);
+    EdgeInfo FindEdgeWith(const ViewCastInfo& minViewCast, const ViewCastInfo& maxViewCast,
+                          const Vector3& origin);
 
     // Reused from search to search and frame to frame, so neither allocates once warm.
     std::vector<Collider*> inRange_;
     std::vector<Collider*> obstaclesNear_;
+    std::vector<ObstacleBox> obstacleBoxes_;
     std::vector<Vector3> viewPoints_;
 };
 

@@ -15,6 +15,7 @@ constexpr Vector3 kPlaceExtents{3, 5, 3};
 // another floor); longer ones are teleports that take the nearest mesh point.
 constexpr float kSlideMoveLimit = 2.0f;
 constexpr float kArrived = 1e-3f;
+constexpr size_t kCornersReserved = 8;  // room for most paths, so replanning seldom allocates
 
 float GroundDistance(const Vector3& a, const Vector3& b) {
     return std::hypot(b.x - a.x, b.z - a.z);
@@ -104,6 +105,15 @@ bool NavMeshAgent::SetDestination(Vector3 target) {
     if (generation_ != sys->meshGeneration()) Place();
     if (!poly_) return false;
     if (hasPath_ && target == requested_) return true;  // asked again every frame: keep the path
+    // Standing where the path to this same target ended (followers ask every frame): planning
+    // again would only find the two-corner path from here to there, which the next step ends
+    // again, so it is set up without a query.
+    if (arrived_ && target == requested_) {
+        corners_.assign({position_, destination_});
+        nextCorner_ = 1;
+        hasPath_ = true;
+        return true;
+    }
     requested_ = target;
     hasDestination_ = true;
     return Replan();
@@ -112,6 +122,8 @@ bool NavMeshAgent::SetDestination(Vector3 target) {
 bool NavMeshAgent::Replan() {
     NavigationSystem* sys = system();
     hasPath_ = false;
+    arrived_ = false;
+    corners_.reserve(kCornersReserved);
     corners_.clear();
     if (!sys) return false;
     const dtQueryFilter f = filter();
@@ -126,6 +138,7 @@ bool NavMeshAgent::Replan() {
 
 void NavMeshAgent::ResetPath() {
     hasPath_ = false;
+    arrived_ = false;
     corners_.clear();
     nextCorner_ = 0;
 }
@@ -194,6 +207,7 @@ void NavMeshAgent::Simulate(float dt) {
 void NavMeshAgent::FollowTransform() {
     const Vector3 p = transform().position();
     if (GroundDistance(p, lastWritten_) < 1e-5f) return;  // only the height changed, if anything
+    arrived_ = false;
     NavigationSystem* sys = system();
     const Vector3 feet = p - Vector3(0, baseOffset, 0);
     if (GroundDistance(position_, feet) < kSlideMoveLimit) {
@@ -214,6 +228,7 @@ void NavMeshAgent::FollowPath(float dt) {
     if (ahead <= kArrived) {  // at the end of the path
         ResetPath();
         velocity_ = vec3::zero;
+        arrived_ = true;
         return;
     }
     if (ahead <= stopAt + kArrived) {  // close enough: wait here, keeping the path
@@ -261,6 +276,7 @@ void NavMeshAgent::FollowPath(float dt) {
 
 void NavMeshAgent::Coast(float dt) {
     // A velocity set by game code without a path: slide that way, slowing down.
+    arrived_ = false;
     NavigationSystem* sys = system();
     const Vector3 target = position_ + Vector3(velocity_.x, 0, velocity_.z) * dt;
     sys->MoveAlongSurface(poly_, position_, target, filter());

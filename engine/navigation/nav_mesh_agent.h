@@ -81,6 +81,8 @@ class NavMeshAgent : public Component {
     size_t nextCorner_ = 0;
     bool hasPath_ = false;
     bool hasDestination_ = false;
+    // At the end of the path to `requested_`, not moved since.
+    bool arrived_ = false;
     Vector3 requested_{0, 0, 0};    // what SetDestination was asked for
     Vector3 destination_{0, 0, 0};  // where the path ends
     Vector3 velocity_{0, 0, 0};
