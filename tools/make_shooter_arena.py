@@ -30,6 +30,8 @@ Z_MIN, Z_MAX = SPAWN_Z[0] - MARGIN, SPAWN_Z[1] + MARGIN
 # A road across the arena: navigation area 3. The enemies wander on areas 0 and 3 (mask 9).
 ROAD_Z = (2.0, 12.0)
 WALL_HEIGHT = 4.0
+# How far the land seen beyond the boundary walls reaches.
+OUTSIDE_REACH = 60.0
 COVER_HEIGHT = 3.5
 # Cover walls are thinner than an agent (radius 0.5 on each side), so their tops never become
 # walkable islands for a soldier dropped onto one.
@@ -66,7 +68,7 @@ ENEMY_SHOOT_RANGE = 13
 CAMERA = {"startingDistance": 45.6, "camXAngle": 46, "targetHeight": 2}
 
 COLOURS = dict(
-    ground=[0.47, 0.6, 0.38], road=[0.62, 0.56, 0.45], wall=[0.5, 0.5, 0.56], cover=[0.66, 0.6, 0.5],
+    ground=[0.47, 0.6, 0.38], outside=[0.42, 0.54, 0.34], road=[0.62, 0.56, 0.45], wall=[0.5, 0.5, 0.56], cover=[0.66, 0.6, 0.5],
     player=[0.2, 0.45, 1.0], enemy=[0.9, 0.22, 0.16], free=[0.6, 0.62, 0.58], straps=[0.95, 0.95, 0.95],
     gun=[0.15, 0.15, 0.18], cone=[1.0, 0.85, 0.3, 0.28], aim=[1, 1, 1, 0.85], bound=[1, 1, 1, 0.5],
     bar=[0.25, 0.9, 0.3, 1], enemy_bar=[1, 0.3, 0.25, 1], bar_back=[0, 0, 0, 0.55],
@@ -275,8 +277,15 @@ def ground():
              box("WallEast", [X_MAX + 0.5, h / 2, cz], [1, h, depth], COLOURS["wall"], LAYER_OBSTACLES),
              box("WallSouth", [cx, h / 2, Z_MIN - 0.5], [width, h, 1], COLOURS["wall"], LAYER_OBSTACLES),
              box("WallNorth", [cx, h / 2, Z_MAX + 0.5], [width, h, 1], COLOURS["wall"], LAYER_OBSTACLES)]
+    # Land beyond the walls, only to be seen: the victory camera's flight may circle out past a
+    # boundary wall, and from there the edge of the world must not show. It has no collider and
+    # stays out of the navigation mesh, a little below the ground so the two never flicker.
+    outside = {"name": "Outside", "position": [cx, -0.52, cz],
+               "scale": [width + 2 * OUTSIDE_REACH, 1, depth + 2 * OUTSIDE_REACH],
+               "components": looks("Outside", COLOURS["outside"])}
     return [{"name": "Ground", "children": tiles},
-            {"name": "Boundary", "components": {"NavigationStatic": {}}, "children": walls}]
+            {"name": "Boundary", "components": {"NavigationStatic": {}}, "children": walls},
+            outside]
 
 
 def cover(walls):
