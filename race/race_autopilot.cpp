@@ -1,7 +1,9 @@
 // The race's bot for `heelsquad sim --autopilot`, the level designers' proof that a level can
 // be won: it presses start, walks the player to her nearest yellow heel on the platform she is
-// on until her gate trigger opens, walks into that trigger, lets the slide carry her, and after
-// the last slide walks to the finish trigger; on the level-complete panel it presses the button.
+// on (on to the next one as soon as she touches it) until her gate trigger opens, walks into that
+// trigger, lets the slide carry her, and after the last slide walks to the finish trigger; on the
+// level-complete panel it presses the button.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -10,7 +12,10 @@
 
 #include "cli/autopilot.h"
 #include "engine/core/world.h"
+#include "engine/physics/character_controller.h"
+#include "engine/physics/collider.h"
 #include "engine/ui/button.h"
+#include "race/character_movements.h"
 #include "race/game_manager.h"
 #include "race/player_ai_controller.h"
 
@@ -50,7 +55,7 @@ class RaceAutopilot : public cli::Autopilot {
         if (!completePressed_ && race->LevelComplete_Panel)
             completePressed_ = PressButtonUnder(race->LevelComplete_Panel.get());
         CountSlides();
-        world.input().SetJoystick(Steer(world, *race, player->transform().position()));
+        world.input().SetJoystick(Steer(world, *race, *player));
     }
 
   private:
@@ -62,7 +67,8 @@ class RaceAutopilot : public cli::Autopilot {
         wasSliding_ = sliding;
     }
 
-    Vector2 Steer(World& world, Game_Manager& race, const Vector3& here) {
+    Vector2 Steer(World& world, Game_Manager& race, GameObject& player) {
+        const Vector3 here = player.transform().position();
         if (wasSliding_ || race.LevelCompleted) return {0, 0};
         // After the last slide of the course: on to the finish.
         const PlayerAI_Controller* slider = PlayerAI_Controller::instance.get();
@@ -71,7 +77,7 @@ class RaceAutopilot : public cli::Autopilot {
         // The gate of the platform she is on, once it is open.
         if (race.GatesCounter > slidesRidden_)
             if (GameObject* gate = GateOnPlatform(world, race, here)) return Toward(here, gate);
-        return Toward(here, Nearest(world, "Yellow", here));
+        return TowardHeel(world, player, NearestUntouched(world, player));
     }
 
     // Gates one and two have their triggers on the race state; a third is found by its tag.
@@ -95,6 +101,61 @@ class RaceAutopilot : public cli::Autopilot {
             if (d < bestDistance) bestDistance = d, best = candidate;
         }
         return best;
+    }
+
+    // The nearest heel on her platform that she is not already standing on. A heel she
+    // touches counts at the next fixed step, before she moves again, so walking on to its
+    // centre would waste a frame per heel: a long frame each on a slow phone.
+    GameObject* NearestUntouched(World& world, GameObject& player) {
+        const Vector3 here = player.transform().position();
+        const auto* body = player.GetComponent<CharacterController>();
+        const auto* steering = player.GetComponent<CharacterMovements>();
+        // The reach is kept well inside her capsule: on a fast screen she walks a few frames
+        // before the next fixed step, and must still touch the heel then.
+        const float reach =
+            body && steering ? body->radius - steering->WalkSpeed * world.time.fixedDeltaTime : 0;
+        found_.clear();
+        world.FindGameObjectsWithTag("Yellow", found_);
+        GameObject* best = nullptr;
+        float bestDistance = std::numeric_limits<float>::max();
+        for (GameObject* candidate : found_) {
+            const Vector3 at = candidate->transform().position();
+            if (std::abs(at.y - here.y) > kSamePlatformHeight) continue;
+            if (reach > 0 && Touches(*candidate, here, reach)) continue;
+            const float d = Vec::Distance(Vector3(at.x, 0, at.z), Vector3(here.x, 0, here.z));
+            if (d < bestDistance) bestDistance = d, best = candidate;
+        }
+        return best;
+    }
+
+    // Whether a circle of `reach` round her centre overlaps the heel's trigger seen from above.
+    static bool Touches(GameObject& heel, const Vector3& here, float reach) {
+        const auto* trigger = heel.GetComponent<Collider>();
+        if (!trigger || !trigger->isTrigger || !trigger->isActiveAndEnabled()) return false;
+        Vector3 min, max;
+        trigger->GetWorldBounds(min, max);
+        const float dx = std::max({min.x - here.x, 0.0f, here.x - max.x});
+        const float dz = std::max({min.z - here.z, 0.0f, here.z - max.z});
+        return dx * dx + dz * dz < reach * reach;
+    }
+
+    // Straight at the heel, unless a frame's walk from here would carry her right over it:
+    // she walks at one speed, so on very long frames (a third of a second) she could step to
+    // and fro across a heel for ever. Then she first steps aside, and lands on it from there.
+    static Vector2 TowardHeel(World& world, GameObject& player, GameObject* heel) {
+        const Vector3 here = player.transform().position();
+        const Vector2 straight = Toward(here, heel);
+        const auto* body = player.GetComponent<CharacterController>();
+        const auto* steering = player.GetComponent<CharacterMovements>();
+        const auto* trigger = heel ? heel->GetComponent<Collider>() : nullptr;
+        if (!body || !steering || !trigger) return straight;
+        Vector3 min, max;
+        trigger->GetWorldBounds(min, max);
+        const float reach = std::min(max.x - min.x, max.z - min.z) / 2 + body->radius;
+        const float step = steering->WalkSpeed * world.time.deltaTime;
+        const Vector3 to = heel->transform().position() - here;
+        if (std::sqrt(to.x * to.x + to.z * to.z) >= step - reach) return straight;
+        return Vector2(-straight.y, straight.x);
     }
 
     static Vector2 Toward(const Vector3& here, GameObject* target) {

@@ -12,7 +12,11 @@ struct Time {
     float fixedTime = 0;
     float timeScale = 1;
     float maximumDeltaTime = 1.0f / 3.0f;  // frames longer than this are clamped
-    int maxFixedStepsPerFrame = 8;
+    // Enough fixed steps for the longest frame the clock lets through (a third of a second
+    // plus the part of a step left over from the frame before), so physics keeps pace with
+    // game time at any frame rate. Only a time scale above 1 can outrun it: the fixed time
+    // beyond the cap is then dropped, and physics runs slower than the game that frame.
+    int maxFixedStepsPerFrame = 17;
     long long frameCount = 0;
     long long fixedStepCount = 0;
 

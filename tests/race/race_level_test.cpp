@@ -168,6 +168,97 @@ TEST_P(ShippedRaceLevel, IdlePlayerLosesAndRetryReloads) {
     EXPECT_GE(run.events.back().t, 62);
 }
 
+// Frame times from a phone that drops to 15 frames a second up to a 120 Hz screen.
+constexpr const char* kFrameTimes[] = {"0.0666667", "0.0333333", "0.0166667", "0.00833333"};
+constexpr const char* kPlayerHeels = "Race:Game_Manager.YellowCounter";
+constexpr const char* kRival1Heels = "Rival1Holder/Rival1:AI_Controller.AI_HeelsCounter";
+constexpr const char* kRival2Heels = "Rival2Holder/Rival2:Ai_Controller2.AI_HeelsCounter";
+
+// What decided one run of a level: when, and with how many heels each racer held then.
+struct Finish {
+    double t = -1;
+    std::map<std::string, hs::Json> heels;
+};
+
+Finish FinishOf(const LevelRun& run, const std::string& id) {
+    Finish f;
+    for (const Event& e : run.events)
+        if (e.id == id) {
+            f.t = e.t;
+            break;
+        }
+    for (const hs::Json& line : run.lines)
+        if (line.value("type", "") == "watch" && line.value("t", 0.0) <= f.t)
+            f.heels[line.value("path", "")] = line.value("value", hs::Json());
+    return f;
+}
+
+TEST_P(ShippedRaceLevel, AutopilotWinsAtEveryFrameRateWithTheSameHeels) {
+    // Won at 23-38 s whatever the frame time; 45 s stops before the reloaded level is won.
+    // A heel counts at the first fixed step after she reaches it, so a slower screen wins a
+    // little later, never by more than a tenth.
+    std::map<std::string, Finish> wins;
+    for (const char* dt : kFrameTimes) {
+        SCOPED_TRACE(testing::Message() << "dt " << dt);
+        cli_test::TempDir tmp;
+        const LevelRun run = RunLevel(GetParam().file, "45",
+                                      {"--autopilot", "--dt", dt, "--watch", kPlayerHeels,
+                                       "--watch", "Race:Game_Manager.GatesCounter"},
+                                      tmp);
+        ASSERT_EQ(run.code, 0) << run.err;
+        EXPECT_EQ(Count(run, "Gameplay:Level:1:Complete"), 1);
+        EXPECT_EQ(Count(run, "Gameplay:Level:1:Fail"), 0);
+        EXPECT_EQ(FirstTime(run, kFailedPanel, true), -1);
+        EXPECT_GT(FirstTime(run, kPlayerOnStage, true), 0);
+        EXPECT_GE(FirstTime(run, "Race:Game_Manager.GatesCounter", GetParam().gates), 0);
+        wins[dt] = FinishOf(run, "Gameplay:Level:1:Complete");
+    }
+    Finish fastest = wins[kFrameTimes[3]];
+    for (const char* dt : kFrameTimes) {
+        SCOPED_TRACE(testing::Message() << "dt " << dt);
+        EXPECT_EQ(wins[dt].heels[kPlayerHeels], fastest.heels[kPlayerHeels]);
+        EXPECT_LE(wins[dt].t, fastest.t * 1.1);
+    }
+}
+
+TEST_P(ShippedRaceLevel, RivalsWinAtTheSameTimeAtEveryFrameRate) {
+    // The player only presses start; a rival's final approach loses the level for her at
+    // 33-49 s whatever the frame time.
+    std::map<std::string, Finish> losses;
+    for (const char* dt : kFrameTimes) {
+        SCOPED_TRACE(testing::Message() << "dt " << dt);
+        cli_test::TempDir tmp;
+        const std::string script = tmp.Path("input.json");
+        cli_test::WriteFile(script, R"([{"frame": 2, "press": "Canvas/StartButton"}])");
+        const LevelRun run = RunLevel(
+            GetParam().file, "55",
+            {"--input", script, "--dt", dt, "--watch", kRival1Heels, "--watch", kRival2Heels}, tmp);
+        ASSERT_EQ(run.code, 0) << run.err;
+        EXPECT_EQ(Count(run, "Gameplay:Level:1:Fail"), 1);
+        EXPECT_EQ(Count(run, "Gameplay:Level:1:Complete"), 0);
+        EXPECT_GT(FirstTime(run, kFailedPanel, true), 0);
+        losses[dt] = FinishOf(run, "Gameplay:Level:1:Fail");
+    }
+    Finish fastest = losses[kFrameTimes[3]];
+    ASSERT_GT(fastest.t, 0);
+    for (const char* dt : kFrameTimes) {
+        SCOPED_TRACE(testing::Message() << "dt " << dt);
+        EXPECT_NEAR(losses[dt].t, fastest.t, 0.5);
+        EXPECT_EQ(losses[dt].heels[kRival1Heels], fastest.heels[kRival1Heels]);
+        EXPECT_EQ(losses[dt].heels[kRival2Heels], fastest.heels[kRival2Heels]);
+    }
+}
+
+TEST(ShippedBuild, AtTheLongestFrameTimeTheAutopilotStillWinsLevelOne) {
+    // At three frames a second a frame's walk is longer than a heel's trigger is wide with her
+    // in it, so walking straight at a heel can carry her across it without a contact.
+    cli_test::TempDir tmp;
+    const LevelRun run = RunLevel("race_1.json", "45", {"--autopilot", "--dt", "0.3333333"}, tmp);
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(Count(run, "Gameplay:Level:1:Complete"), 1);
+    EXPECT_EQ(Count(run, "Gameplay:Level:1:Fail"), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, ShippedRaceLevel,
                          ::testing::Values(ShippedLevel{"race_1.json", 2},
                                            ShippedLevel{"race_2.json", 2},

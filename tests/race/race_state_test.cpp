@@ -153,3 +153,26 @@ TEST_F(RaceState, TakingAHeelLiftsTheWalkingPlayer) {
         EXPECT_NEAR(player->transform().position().y - y, c.rise * cm->WalkSpeed / 60.0f, 1e-4f);
     }
 }
+
+// The flag is up from the heel's contact until the next frame, two frames at any frame rate;
+// each of them lifts her by a sixtieth of a second's climb, so a heel lifts her just as high on
+// a phone dropping to 15 frames a second as on a 120 Hz screen.
+TEST_F(RaceState, ATakenHeelLiftsHerByTheSameHeightAtAnyFrameRate) {
+    const float expected = 2 * 3 * cm->WalkSpeed / 60.0f;
+    for (float dt : {1 / 15.f, 1 / 30.f, 1 / 60.f, 1 / 120.f}) {
+        SCOPED_TRACE(testing::Message() << "dt " << dt);
+        GameObject* heel = SpawnHeel();
+        w.Step(dt);  // the copy signs in with the physics world
+        player->transform().SetPosition(heel->transform().position());
+        w.input().SetJoystick({1, 0});
+        const float before = player->transform().position().y;
+        int frames = 0;
+        while (!gm->ShoesPickedUp && frames < 10) w.Step(dt), ++frames;
+        ASSERT_TRUE(gm->ShoesPickedUp) << "no contact with the heel";
+        for (int i = 0; i < 3; ++i) w.Step(dt);
+        EXPECT_FALSE(gm->ShoesPickedUp);
+        EXPECT_NEAR(player->transform().position().y - before, expected, 1e-3f);
+        w.input().SetJoystick({0, 0});
+        Away(*player);
+    }
+}
