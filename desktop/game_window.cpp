@@ -213,6 +213,10 @@ void GameWindow::Draw(World& world) {
     layoutFresh_ = false;  // gathered mid-frame: the next frame's input gathers again
     if (recordUi_) {
         uiRecord_ = layout_.Describe();
+        Json objects = Json::array();
+        for (const ObjectCoverage& o : renderer_.VisibleObjects())
+            objects.push_back({{"path", o.path}, {"pixels", o.pixels}});
+        uiRecord_["objects"] = std::move(objects);
         recordUi_ = false;
     }
     window_.BeginUi();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "desktop/render/frame_view.h"
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
@@ -54,7 +55,7 @@ bool PlaceCentre(const UIElement& e, const CanvasFit& fit, const Camera* camera,
     const GameObject* target = e.follow.get();
     if (!target || !camera) return false;
     const float aspect = static_cast<float>(width) / static_cast<float>(height);
-    const Vector3 v = camera->WorldToViewport(target->transform().position(), aspect);
+    const Vector3 v = FrameView::ToViewport(*camera, target->transform().position(), aspect);
     if (!(v.z > camera->nearClipPlane) || v.x < 0 || v.x > 1 || v.y < 0 || v.y > 1) return false;
     centre = {v.x * static_cast<float>(width) + e.position.x * fit.scale,
               (1 - v.y) * static_cast<float>(height) - e.position.y * fit.scale};
@@ -117,6 +118,11 @@ void UiLayout::Gather(World& world, int width, int height) {
         }
         item.element = e;
         item.rect = {centre.x - half.x, centre.y - half.y, centre.x + half.x, centre.y + half.y};
+        // A panel's backdrop as big as the whole reference frame covers the whole window, not
+        // just the portrait column, while what sits on it stays in the column.
+        if (item.kind == UiItem::Kind::Image && !e->follow.IsSet() && e->size.x >= reference.x &&
+            e->size.y >= reference.y)
+            item.rect = {0, 0, static_cast<float>(width), static_cast<float>(height)};
         item.scale = fit.scale;
         item.sortingOrder = canvas ? canvas->sortingOrder : 0;
         item.sceneOrder = static_cast<int>(i);

@@ -1,7 +1,8 @@
 #pragma once
 // Where the scene's UI elements land in the window. Each canvas's portrait reference frame
-// (1080 x 1920, y up) is scaled to fit the window and centred; an element that follows a scene
-// object is placed where the main camera shows that object and left out while it does not.
+// (1080 x 1920, y up) is scaled to fit the window and centred; an image the size of the whole
+// frame (a panel's backdrop) fills the whole window; an element that follows a scene object is
+// placed where the main camera shows that object and left out while it does not.
 // The layout is gathered afresh whenever it is needed (before a frame for the pointer, while
 // drawing for the picture), so the element pointers it holds never outlive that moment.
 #include <vector>

@@ -14,19 +14,29 @@ import sys
 
 # ---------------------------------------------------------------- the course's frame
 
+# The rivals' lanes lie close enough to the player's that the follow camera, which shows a
+# fixed breadth of the course, keeps them on screen beside her.
 X_PLAYER = -110.6           # the player's lane: her gates and slides
-X_RIVAL1 = -95.0            # the first rival's lane
-X_RIVAL2 = -126.0           # the second rival's lane
-X_MIN, X_MAX = -134.0, -86.0
+LANE_SPACING = 10.0
+X_RIVAL1 = X_PLAYER + LANE_SPACING  # the first rival's lane
+X_RIVAL2 = X_PLAYER - LANE_SPACING  # the second rival's lane
+X_MIN, X_MAX = X_PLAYER - 17.5, X_PLAYER + 17.5
+PLAYER_GAP = 5.0            # half the opening of the player's gates
+RIVAL_GAP = 2.5             # half the opening of a rival's gates
+RIVAL_SWAY = 1.5            # how far a rival's route swings out of her lane
 Y_FIRST = -8.32             # the player's body centre on the first platform
 DROP = 10.0                 # each platform lies this much lower than the one before
 Z_FIRST = 15.0
 PLATFORM_LENGTH = 45.0
 STAGE_PLATFORM_LENGTH = 25.0
 GAP = 30.0                  # slide length along the course
-# The follow camera: close enough behind the player on a phone screen to see her heels.
-CAMERA_FRAMING = {"DistanceMin": 16, "DistanceMax": 20}
-CAMERA_HEIGHT = 3
+# The follow camera: close enough behind the player to see her heels grow, far enough back that
+# both rivals' lanes are in the picture.
+CAMERA_FRAMING = {"DistanceMin": 19, "DistanceMax": 20, "xAngleMax": 38}
+CAMERA_HEIGHT = 4
+# The breadth of the picture in degrees (the window holds it in any landscape shape): the three
+# lanes side by side, and tall enough to show the next gate's label from the start.
+CAMERA_VIEW = 72
 TALL = 10.0                 # height of the triggers a racer on tall heels must still touch
 # The second rival's holder sits here; her third slide puts it here again every frame.
 RIVAL2_HOLDER = [-258.51, -1.88, 17.71]
@@ -56,10 +66,13 @@ RIVAL2_HEELS = (40, 0.005)
 
 LEVELS = {
     # rival walking speeds, straight-line (slide) speed, the player's first gate opens on heel
-    # heels_to_collect + 1, slides
-    1: dict(agent1=3.0, agent2=2.8, speed=5.0, heels_to_collect=9, slides=2),
-    2: dict(agent1=3.6, agent2=3.4, speed=5.5, heels_to_collect=9, slides=2),
-    3: dict(agent1=4.2, agent2=4.0, speed=6.0, heels_to_collect=9, slides=3),
+    # heels_to_collect + 1, slides. The rivals walk about as fast as a quick player, so they stay
+    # beside her on the first platform, but reach their first gates only after she can have
+    # opened hers (a rival's first gate hides the player's first label); the slide speed of
+    # their last slide is what leaves the race to a player who keeps going.
+    1: dict(agent1=4.0, agent2=3.7, speed=4.0, heels_to_collect=9, slides=2),
+    2: dict(agent1=4.3, agent2=4.0, speed=4.5, heels_to_collect=9, slides=2),
+    3: dict(agent1=4.5, agent2=4.2, speed=5.0, heels_to_collect=9, slides=3),
 }
 # Every later gate of the player opens on the 13th heel of its platform (the race's rule).
 PLAYER_LATER_GATE_HEELS = 13
@@ -86,11 +99,13 @@ def rival_thresholds(slides):
     return out
 
 COLOURS = dict(
-    platform=[0.62, 0.66, 0.78], slide=[0.85, 0.88, 0.95], wall=[0.45, 0.48, 0.6],
+    platform=[0.62, 0.66, 0.78], slide=[0.35, 0.72, 0.92], slide_lane=[0.25, 0.55, 0.8],
+    rail=[0.95, 0.95, 1.0], wall=[0.45, 0.48, 0.6],
     door=[0.95, 0.45, 0.65], rival_door=[0.55, 0.55, 0.75], yellow=[1, 0.85, 0.1],
-    purple=[0.6, 0.2, 0.9], pink=[1, 0.45, 0.75], player=[0.98, 0.78, 0.55],
+    purple=[0.6, 0.2, 0.9], pink=[1, 0.45, 0.75], player=[0.1, 0.75, 0.7],
     rival1=[0.55, 0.3, 0.85], rival2=[0.95, 0.4, 0.6], shoe=[0.9, 0.1, 0.35],
-    stage=[0.95, 0.5, 0.7], finish=[1, 1, 1], spark=[1, 0.75, 0.25, 1])
+    stage=[0.98, 0.42, 0.62], stage_edge=[1, 0.85, 0.2], finish=[1, 1, 1], finish_dark=[0.1, 0.1, 0.12],
+    spark=[1, 0.75, 0.25, 1])
 
 
 def centre_y(k):
@@ -115,6 +130,12 @@ def z_end(k, last):
 def looks(name, colour, primitive="Cube"):
     return {"MeshFilter": {"primitive": primitive},
             "MeshRenderer": {"materials": [{"name": name, "color": colour}]}}
+
+
+def character_looks(name, colour):
+    """A racer's model: the window draws it as a posed body in her colour, standing on the shoes
+    under it."""
+    return {"SkinnedMeshRenderer": {"mesh": "Capsule", "materials": [{"name": name, "color": colour}]}}
 
 
 def box(name, position, scale, colour, solid=True, rotation=None):
@@ -175,8 +196,8 @@ def platform_row(k, last):
                 [X_MAX - X_MIN, 1, z1 - z0], COLOURS["platform"])]
     if k == last:
         return objs
-    # Gaps: second rival 3 each side of her lane, player 7, first rival 3.
-    gaps = [(X_RIVAL2 - 3, X_RIVAL2 + 3), (X_PLAYER - 7, X_PLAYER + 7), (X_RIVAL1 - 3, X_RIVAL1 + 3)]
+    gaps = [(X_RIVAL2 - RIVAL_GAP, X_RIVAL2 + RIVAL_GAP), (X_PLAYER - PLAYER_GAP, X_PLAYER + PLAYER_GAP),
+            (X_RIVAL1 - RIVAL_GAP, X_RIVAL1 + RIVAL_GAP)]
     edges = [X_MIN] + [e for g in gaps for e in g] + [X_MAX]
     for i in range(0, len(edges), 2):
         a, b = edges[i], edges[i + 1]
@@ -197,6 +218,24 @@ def slide(k, last):
     cz = (za + zb) / 2 - math.sin(angle) * thickness / 2
     return box("Slide%d" % k, [(X_MIN + X_MAX) / 2, cy, cz], [X_MAX - X_MIN, thickness, length + 0.6],
                COLOURS["slide"], rotation=[math.degrees(angle), 0, 0])
+
+
+def slide_trim(k, last):
+    """What makes a slide read as a ramp: a rail along each side and a darker stripe down each
+    lane. Looks only: outside the navigation mesh, without colliders."""
+    za, ya = z_end(k, last), top(k)
+    zb, yb = z_start(k + 1), top(k + 1)
+    length = math.hypot(zb - za, ya - yb)
+    rotation = [math.degrees(math.atan2(ya - yb, zb - za)), 0, 0]
+    mid_y, mid_z = (ya + yb) / 2, (za + zb) / 2
+    out = []
+    for side, x in (("L", X_MIN + 0.3), ("R", X_MAX - 0.3)):
+        out.append(box("Slide%dRail%s" % (k, side), [x, mid_y + 0.6, mid_z], [0.6, 1.2, length + 0.6],
+                       COLOURS["rail"], solid=False, rotation=rotation))
+    for name, x in (("Player", X_PLAYER), ("Rival1", X_RIVAL1), ("Rival2", X_RIVAL2)):
+        out.append(box("Slide%dLane%s" % (k, name), [x, mid_y + 0.03, mid_z], [2.4, 0.05, length],
+                       COLOURS["slide_lane"], solid=False, rotation=rotation))
+    return out
 
 
 def yellows(k):
@@ -232,7 +271,7 @@ def route(k, count, heels, lane_x, tag, colour, first_index, last_route_platform
     pts, at = [], []
     for i in range(count):
         z = z0 + (z1 - z0) * i / (count - 1)
-        x = lane_x + (2.5 * math.sin(i * 0.9) if i < count - 3 else 0)
+        x = lane_x + (RIVAL_SWAY * math.sin(i * 0.9) if i < count - 3 else 0)
         name = "P%d" % (first_index + i + 1)
         at.append([round(x, 3), top(k), z])
         if i not in with_heel:
@@ -258,6 +297,23 @@ def rival_points(prefix, lane_x, slides, last):
     return starts, ends
 
 
+def finish_line(y, z):
+    """The finish: a chequered band across the course under an arch. Looks only (the race
+    counts the finish by its trigger)."""
+    squares, width, count = [], X_MAX - X_MIN, 28
+    for i in range(count):
+        for row in range(2):
+            colour = COLOURS["finish"] if (i + row) % 2 == 0 else COLOURS["finish_dark"]
+            squares.append(box("Square%d_%d" % (i, row), [X_MIN + width * (i + 0.5) / count, y + 0.02,
+                                                          z - 0.5 + row],
+                               [width / count, 0.05, 1], colour, solid=False))
+    # High enough that the lowered camera of the level's end sees her dance under it.
+    arch = [box("PostL", [X_MIN + 0.5, y + 5, z], [0.6, 10, 0.6], COLOURS["stage_edge"], solid=False),
+            box("PostR", [X_MAX - 0.5, y + 5, z], [0.6, 10, 0.6], COLOURS["stage_edge"], solid=False),
+            box("Banner", [(X_MIN + X_MAX) / 2, y + 10.2, z], [width, 0.8, 0.3], COLOURS["stage"], solid=False)]
+    return {"name": "FinishLine", "children": squares + arch}
+
+
 def scene(n, p):
     slides = p["slides"]
     last = slides + 1                      # the stage platform
@@ -269,6 +325,10 @@ def scene(n, p):
         ground += platform_row(k, last)
         if k < last:
             ground.append(slide(k, last))
+
+    trim = []
+    for k in range(1, last):
+        trim += slide_trim(k, last)
 
     player_points, sparks = [], []
     for k in range(1, slides + 1):
@@ -286,9 +346,9 @@ def scene(n, p):
     player_gates, rival1_gates, rival2_gates = [], [], []
     for k in range(1, slides + 1):
         z, y = z_end(k, last) - 0.15, top(k)
-        doors += gate_pair("Door%d" % k, X_PLAYER, 7, z, y, COLOURS["door"])
-        rival1_doors += gate_pair("Rival1Door%d" % k, X_RIVAL1, 3, z, y, COLOURS["rival_door"])
-        rival2_doors += gate_pair("Rival2Door%d" % k, X_RIVAL2, 3, z, y, COLOURS["rival_door"])
+        doors += gate_pair("Door%d" % k, X_PLAYER, PLAYER_GAP, z, y, COLOURS["door"])
+        rival1_doors += gate_pair("Rival1Door%d" % k, X_RIVAL1, RIVAL_GAP, z, y, COLOURS["rival_door"])
+        rival2_doors += gate_pair("Rival2Door%d" % k, X_RIVAL2, RIVAL_GAP, z, y, COLOURS["rival_door"])
         # Gates 1 and 2 are switched on by the race when they unlock; the third waits on the
         # far side of its doors from the start.
         gate_z = z_end(k, last) + 1.5 if k == 3 else z_end(k, last) - 2.5
@@ -321,6 +381,7 @@ def scene(n, p):
     course = [
         {"name": "Ground", "components": {"NavigationStatic": {}}, "children": ground},
         {"name": "Doors", "children": doors + rival1_doors + rival2_doors},
+        {"name": "SlideTrim", "children": trim},
         *yellow_groups,
         {"name": "Rival1Route", "children": r1_route + r1_extra},
         {"name": "Rival2Route", "children": r2_route + r2_extra},
@@ -332,16 +393,17 @@ def scene(n, p):
             "startColor": COLOURS["spark"], "startSize": 0.3, "rate": 40}}},
         dict(name="FinalTrigger", tag="FinalTrigger", position=[(X_MIN + X_MAX) / 2, top(last) + 4, z_stage - 7],
              components={"BoxCollider": {"isTrigger": True, "size": [X_MAX - X_MIN, TALL, 2]}}),
-        box("FinishLine", [(X_MIN + X_MAX) / 2, top(last) + 0.02, z_stage - 7], [X_MAX - X_MIN, 0.05, 1],
-            COLOURS["finish"], solid=False),
+        finish_line(top(last), z_stage - 7),
         trigger("Stage", "Stage", [(X_MIN + X_MAX) / 2, top(last) + 4, z_stage], [26, TALL, 5]),
-        box("StageFloor", [(X_MIN + X_MAX) / 2, top(last) + 0.1, z_stage], [26, 0.2, 5], COLOURS["stage"],
+        box("StageFloor", [(X_MIN + X_MAX) / 2, top(last) + 0.25, z_stage], [26, 0.5, 5], COLOURS["stage"],
             solid=False),
+        box("StageEdge", [(X_MIN + X_MAX) / 2, top(last) + 0.3, z_stage - 2.6], [26.4, 0.6, 0.3],
+            COLOURS["stage_edge"], solid=False),
         point("PlayerStageSpot", [X_PLAYER, top(last) + 0.2, z_stage]),
         point("Rival1StageSpot", [X_PLAYER + 6, top(last) + 0.2, z_stage]),
         point("Rival2StageSpot", [X_PLAYER - 6, top(last) + 0.2, z_stage]),
         point("HeelsHeap", [X_RIVAL1, top(1), z_start(1) + 3]),
-        *[point("Gate%dLabelSpot" % k, [X_PLAYER, top(k) + 4.5, z_end(k, last)]) for k in range(1, slides + 1)],
+        *[point("Gate%dLabelSpot" % k, [X_PLAYER, top(k) + 1.5, z_end(k, last) - 0.4]) for k in range(1, slides + 1)],
     ]
     assert zs < z_stage
 
@@ -378,10 +440,11 @@ def scene(n, p):
         gm["GateNumber"] = 2
 
     def shoe(name, x, y, stretch, height):
-        """A heel whose y-scale the race grows and wears. Its visible block hangs from the shoe's
-        origin and is `stretch` times its y-scale tall: with `stretch` = body lift per heel over
-        heel growth per heel, the block reaches from under the lifted body to the ground."""
-        return {"name": name, "position": [x, y, 0.05], "scale": [0.16, height, 0.3],
+        """A heel whose y-scale the race grows and wears, under a foot of the model. Its visible
+        block hangs from the shoe's origin (the sole of the foot) and is `stretch` times its
+        y-scale tall: with `stretch` = body lift per heel over heel growth per heel, the block
+        reaches from under the lifted body to the ground."""
+        return {"name": name, "position": [x, y, 0.05], "scale": [0.2, height, 0.32],
                 "children": [{"name": "Heel", "position": [0, -stretch / 2, 0], "scale": [1, stretch, 1],
                               "components": looks("Shoe", COLOURS["shoe"])}]}
 
@@ -393,7 +456,7 @@ def scene(n, p):
         stage_spot = "Course/%sStageSpot" % name
         fields = {
             "WayPoints": ["Course/%sRoute/P%d" % (name, i + 1) for i in range(per_platform * slides)],
-            "Shoe1": "%s/%s/Shoe1" % (holder, name), "Shoe2": "%s/%s/Shoe2" % (holder, name),
+            "Shoe1": "%s/%s/Body/Shoe1" % (holder, name), "Shoe2": "%s/%s/Body/Shoe2" % (holder, name),
             "Gates": ["Course/Doors/%s" % d["name"] for d in doors_],
             "AI_Girl": holder,
             "TirggerGates": ["Course/%s" % g["name"] for g in gates],
@@ -406,9 +469,11 @@ def scene(n, p):
             "HeelsToCollect2": thresholds[1],
             "HeelsToCollect3": thresholds[2],
             "TwoSlidesLevel": slides == 2, "ThreeSlidesLevel": slides == 3,
-            # The first slide is over (she has come down) by then; the second, on a three-slide
-            # course, hands her to her agent almost at once so she slides along the ramp.
-            "NavMeshActiveTime1": round(8.0 * 5.0 / p["speed"], 2), "NavMeshActiveTime2": 0.5,
+            # Her agent takes her over almost at once on the first slide, and on the second of a
+            # three-slide course, so she runs down the ramp at her walking speed and keeps up
+            # with the player on the next platform; the last slide carries her at the slide
+            # speed (the slack that leaves the race to a player who keeps going).
+            "NavMeshActiveTime1": 0.5, "NavMeshActiveTime2": 0.5,
             "NavMeshActiveTime3": 0,
             "SecondPlatIndex": per_platform, "ThirdPlatIndex": 2 * per_platform,
             "FinalPosDistance": 3,
@@ -425,9 +490,12 @@ def scene(n, p):
                     "Animator": {"parameters": anim_params},
                     "FullBodyBipedIK": {"IKPositionWeight": 0},
                     ("AI_Controller" if index == 1 else "Ai_Controller2"): fields},
-                "children": [{"name": "Body", "position": [0, 1.1, 0], "scale": [0.9, 0.9, 0.9],
-                              "components": looks(name, colour, "Capsule")},
-                             shoe("Shoe1", -0.2, 0.2, *heels), shoe("Shoe2", 0.2, 0.2, *heels)]}
+                # The model's soles, where her shoes hang, are 0.2 above her feet, as tall as
+                # her heels at the start.
+                "children": [{"name": "Body", "position": [0, 0.9, 0],
+                              "components": character_looks(name, colour),
+                              "children": [shoe("Shoe1", -0.2, -0.7, *heels),
+                                           shoe("Shoe2", 0.2, -0.7, *heels)]}]}
         if index == 2:
             # Her holder sits at its fixed spot; her own place is the offset from it.
             world = body["position"]
@@ -484,16 +552,18 @@ def scene(n, p):
                   "FullBodyBipedIK": {"IKPositionWeight": 0}},
               "children": [{"name": "Model", "position": [0, 1, 0], "components": dict({"Animator": {"parameters": [
                   {"name": "Speed", "type": "float"}, {"name": "Falling", "type": "bool"},
-                  {"name": "Dancing", "type": "bool"}]}}, **looks("Player", COLOURS["player"], "Capsule")),
+                  {"name": "Dancing", "type": "bool"}]}}, **character_looks("Player", COLOURS["player"])),
                   # 0.15 of lift per heel over 0.05 of heel: the block is 3 times the heel's scale.
                   "children": [shoe("Shoe1", -0.2, -0.7, 3, 0.1), shoe("Shoe2", 0.2, -0.7, 3, 0.1)]}]}
 
-    # The start button starts the race and then hides itself.
+    # The start button, low under the player, starts the race, hides itself and brings up the
+    # joystick (hidden until then: it steers nothing before the start).
     start_button = {"name": "StartButton", "components": dict(
-        button("Start", "GameManager", "StartAction", "GameManager", [0.5, 0.3], [460, 160]),
+        button("Start", "GameManager", "StartAction", "GameManager", [0.5, 0.12], [460, 160]),
         ActiveToggle={})}
-    start_button["components"]["Button"]["onClick"].append(
-        {"target": "Canvas/StartButton", "component": "ActiveToggle", "operation": "Hide"})
+    start_button["components"]["Button"]["onClick"] += [
+        {"target": "Canvas/StartButton", "component": "ActiveToggle", "operation": "Hide"},
+        {"target": "Canvas/InPlay/Joystick", "component": "ActiveToggle", "operation": "Show"}]
 
     objs = [
         {"name": "Directional Light", "rotation": [50, -30, 0],
@@ -508,19 +578,26 @@ def scene(n, p):
               rival2_doors, rival2_extra, RIVAL2_HEELS),
         {"name": "Course", "children": course},
         {"name": "Main Camera", "tag": "MainCamera",
-         "components": {"Camera": {}, "ARPGCameraController": {"target": "Player", "targetHeight": CAMERA_HEIGHT}}},
+         "components": {"Camera": {"fieldOfView": CAMERA_VIEW}, "ARPGCameraController": {
+             "target": "Player", "targetHeight": CAMERA_HEIGHT,
+             "startingDistance": CAMERA_FRAMING["DistanceMin"], "camXAngle": CAMERA_FRAMING["xAngleMax"]}}},
         {"name": "Canvas", "components": {"Canvas": {}}, "children": [
             start_button,
             {"name": "InPlay", "children": [
-                {"name": "Joystick", "components": {"Joystick": {"anchor": [0.5, 0.15], "size": [400, 400],
-                                                                 "deadZone": 0.05}}},
-                {"name": "Level", "components": text([0.5, 0.97], "Level %d" % n, (400, 70), 44)},
+                {"name": "Joystick", "active": False, "components": {
+                    "Joystick": {"anchor": [0.5, 0.15], "size": [400, 400], "deadZone": 0.05},
+                    "ActiveToggle": {}}},
                 *[gate_label(k) for k in (1, 2, 3)],
                 {"name": "CamHeight", "components": text([0.88, 0.86], "", (160, 60), 36)},
                 {"name": "ZoomOut", "components": button("-", "Game_Manager", "CameraZoomOut", "Race",
                                                          [0.88, 0.8], [110, 110])},
                 {"name": "ZoomIn", "components": button("+", "Game_Manager", "CameraZoomIN", "Race",
-                                                        [0.88, 0.92], [110, 110])}]},
+                                                        [0.88, 0.92], [110, 110])},
+                {"name": "ZoomCaption", "components": text([0.88, 0.755], "camera", (220, 50), 32,
+                                                          (1, 1, 1, 0.85))}]},
+            # Outside the play UI, which the finish puts away: the level stays named until the
+            # panel comes up.
+            {"name": "Level", "components": text([0.2, 0.965], "Level %d" % n, (360, 70), 44)},
             panel("LevelComplete_Panel", "Level Complete!", [0.2, 0.6, 0.35, 0.75],
                   ("NextButton", button("Next", "Game_Manager", "NextLevel", "Race", [0.5, 0.4], [460, 160]))),
             panel("LevelFialed_Panel", "Level Failed", [0.6, 0.15, 0.2, 0.75],

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "desktop/render/rig_meshes.h"
 #include "desktop/render/shaders.h"
 #include "desktop/render/surface_look.h"
 #include "engine/core/game_object.h"
@@ -41,8 +42,10 @@ bool MeshPass::Init(std::string* error) {
         }
         primitives_[i].Upload(*mesh);
     }
+    coarseSphere_.Upload(CoarseSphere());
+    coarseCapsule_.Upload(CoarseCapsule());
     stream_.Create();
-    opaque_.reserve(512);
+    opaque_.reserve(1024);
     transparent_.reserve(128);
     return true;
 }
@@ -53,7 +56,8 @@ const FixedMesh* MeshPass::Primitive(std::string_view name) const {
     return nullptr;
 }
 
-void MeshPass::Begin() {
+void MeshPass::Begin(double now) {
+    now_ = now;
     opaque_.clear();
     transparent_.clear();
 }
@@ -64,30 +68,56 @@ void MeshPass::Add(const MeshRenderer& renderer, const FrameView& view) {
     const Mesh& mesh = filter->mesh;
     // A filter naming a primitive holds a copy of it; draw the uploaded one unless game code
     // has rebuilt the mesh since.
-    if (const FixedMesh* fixed = Primitive(filter->primitive)) {
-        if (mesh.vertices.empty() ||
-            (mesh.name == filter->primitive && mesh.vertices.size() == fixed->vertexCount())) {
-            AddItem(renderer, fixed, nullptr, view);
-            return;
-        }
+    const FixedMesh* fixed = Primitive(filter->primitive);
+    const Mesh* built = nullptr;
+    if (!fixed || !(mesh.vertices.empty() || (mesh.name == filter->primitive &&
+                                              mesh.vertices.size() == fixed->vertexCount()))) {
+        fixed = nullptr;
+        if (mesh.vertices.empty() || mesh.triangles.size() < 3) return;
+        built = &mesh;
     }
-    if (!mesh.vertices.empty() && mesh.triangles.size() >= 3)
-        AddItem(renderer, nullptr, &mesh, view);
+    Matrix4 model = renderer.transform().localToWorldMatrix();
+    // A shoe goes where the character's foot is posed.
+    const SkinnedMeshRenderer* wearer = nullptr;
+    int foot = 0;
+    if (CharacterRig::ShoeOf(renderer.gameObject(), &wearer, &foot)) {
+        rig_.Pose(*wearer, now_);
+        const Matrix4 wearerModel = wearer->transform().localToWorldMatrix();
+        if (std::abs(glm::determinant(glm::mat3(wearerModel))) > 1e-12f)
+            model = wearerModel * rig_.FootMatrix(foot) * glm::inverse(wearerModel) * model;
+    }
+    AddItem(renderer, fixed, built, model, LookOf(renderer), view);
 }
 
 void MeshPass::Add(const SkinnedMeshRenderer& renderer, const FrameView& view) {
-    if (const FixedMesh* fixed = Primitive(renderer.mesh)) AddItem(renderer, fixed, nullptr, view);
+    const Matrix4 model = renderer.transform().localToWorldMatrix();
+    const SurfaceLook look = LookOf(renderer);
+    rig_.Pose(renderer, now_);
+    const FixedMesh* cube = Primitive("Cube");
+    for (const CharacterRig::Part& part : rig_) {
+        const FixedMesh* shape = part.shape == CharacterRig::Shape::Sphere    ? &coarseSphere_
+                                 : part.shape == CharacterRig::Shape::Capsule ? &coarseCapsule_
+                                                                              : cube;
+        SurfaceLook partLook = look;
+        if (part.outfit) {
+            partLook.color = Color(Vector3(look.color) * Vector3(part.color), look.color.a);
+        } else {
+            partLook.color = Color(Vector3(part.color), look.color.a);
+            partLook.emission = vec3::zero;
+        }
+        AddItem(renderer, shape, nullptr, model * part.local, partLook, view);
+    }
 }
 
 void MeshPass::AddItem(const Renderer& renderer, const FixedMesh* fixed, const Mesh* built,
-                       const FrameView& view) {
+                       const Matrix4& model, const SurfaceLook& look, const FrameView& view) {
     Item item;
     item.fixed = fixed;
     item.built = built;
-    item.model = renderer.transform().localToWorldMatrix();
+    item.owner = &renderer.gameObject();
+    item.model = model;
     // A zero scale on any axis (a pickup shrunk away) leaves nothing to see.
     if (std::abs(glm::determinant(glm::mat3(item.model))) < 1e-12f) return;
-    const SurfaceLook look = LookOf(renderer);
     item.color = look.color;
     item.emission = look.emission;
     item.depth = view.Depth(Vector3(item.model[3]));
@@ -103,23 +133,32 @@ void MeshPass::AddItem(const Renderer& renderer, const FixedMesh* fixed, const M
 
 void MeshPass::DrawItem(const Item& item) {
     const glm::mat3 linear(item.model);
-    // A mirroring scale turns the winding round.
-    glFrontFace(glm::determinant(linear) < 0 ? GL_CCW : GL_CW);
     const glm::mat3 normalMatrix = glm::transpose(glm::inverse(linear));
     glUniformMatrix4fv(u_.model, 1, GL_FALSE, &item.model[0][0]);
     glUniformMatrix3fv(u_.normalMatrix, 1, GL_FALSE, &normalMatrix[0][0]);
     glUniform4fv(u_.color, 1, &item.color[0]);
     glUniform3fv(u_.emission, 1, &item.emission[0]);
+    glUniform1i(u_.vertexNormals, item.fixed || StreamMesh::HasNormals(*item.built) ? 1 : 0);
+    DrawShape(item);
+}
+
+void MeshPass::DrawShape(const Item& item) {
+    // A mirroring scale turns the winding round.
+    glFrontFace(glm::determinant(glm::mat3(item.model)) < 0 ? GL_CCW : GL_CW);
     if (item.fixed) {
-        glUniform1i(u_.vertexNormals, 1);
         item.fixed->Draw();
         return;
     }
     // Meshes built in code have no agreed winding (a flat sight cone is seen from both sides).
-    glUniform1i(u_.vertexNormals, StreamMesh::HasNormals(*item.built) ? 1 : 0);
     glDisable(GL_CULL_FACE);
     stream_.Draw(*item.built);
     glEnable(GL_CULL_FACE);
+}
+
+void MeshPass::DrawSolidShape(size_t i, GLint modelLocation) {
+    const Item& item = opaque_[i];
+    glUniformMatrix4fv(modelLocation, 1, GL_FALSE, &item.model[0][0]);
+    DrawShape(item);
 }
 
 void MeshPass::Draw(const FrameView& view, const Lighting& lighting) {

@@ -43,6 +43,9 @@ struct SceneRenderer::Impl {
     bool ready = false;
     MeshPass meshes;
     EffectPass effects;
+    ObjectIdPass ids;
+    FrameView lastView;
+    bool viewed = false;  // the last Render drew through a camera
 
     void Render(World& world, int width, int height);
     // One pass over the world's components sorts every visible renderer on a layer the
@@ -60,7 +63,8 @@ bool SceneRenderer::Init(std::string* error) {
         reason = "no current OpenGL context";
     } else if (!WindowHasDepth()) {
         reason = "the window has no depth buffer (create it with a 24-bit depth buffer)";
-    } else if (impl_->meshes.Init(&reason) && impl_->effects.Init(&reason)) {
+    } else if (impl_->meshes.Init(&reason) && impl_->effects.Init(&reason) &&
+               impl_->ids.Init(&reason)) {
         impl_->ready = true;
     }
     if (!impl_->ready && error) *error = reason;
@@ -97,7 +101,17 @@ const Light* SceneRenderer::Impl::Gather(World& world, const Camera& camera,
     return light;
 }
 
+std::vector<ObjectCoverage> SceneRenderer::VisibleObjects() {
+    if (!impl_->viewed) return {};
+    const FrameView& v = impl_->lastView;
+    const int width = static_cast<int>(v.width), height = static_cast<int>(v.height);
+    std::vector<ObjectCoverage> seen = impl_->ids.Count(impl_->meshes, v, width, height);
+    glViewport(0, 0, width, height);
+    return seen;
+}
+
 void SceneRenderer::Impl::Render(World& world, int width, int height) {
+    viewed = false;
     if (width <= 0 || height <= 0) return;
     glViewport(0, 0, width, height);
     const Camera* camera = Camera::main(world);
@@ -108,11 +122,13 @@ void SceneRenderer::Impl::Render(World& world, int width, int height) {
 
     if (camera && ready) {
         const FrameView view = FrameView::Of(*camera, width, height);
-        meshes.Begin();
+        meshes.Begin(world.time.timeD);
         effects.Begin(view);
         const Lighting lighting = Lighting::From(Gather(world, *camera, view));
         meshes.Draw(view, lighting);
         effects.Draw();
+        lastView = view;
+        viewed = true;
     }
 
     glDisable(GL_DEPTH_TEST);

@@ -3,6 +3,9 @@
 // OpenGL 3.3. The window calls Render once a frame, then draws its UI on top.
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "desktop/render/object_id_pass.h"
 
 namespace hs {
 class World;
@@ -26,6 +29,11 @@ class SceneRenderer {
     // camera (or no successful Init): clear only. Leaves depth test, culling and blending off
     // and no program or vertex array bound, for the UI drawn after it.
     void Render(World& world, int width, int height);
+
+    // The scene objects the last Render showed, with the pixels each covers (ObjectIdPass).
+    // Call straight after Render, in the same frame; empty without a camera. Draws offscreen
+    // and leaves the picture as it was.
+    std::vector<ObjectCoverage> VisibleObjects();
 
   private:
     struct Impl;

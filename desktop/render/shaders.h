@@ -98,4 +98,25 @@ void main() {
 }
 )";
 
+// The object-id pass: every solid draw in one flat colour that numbers it.
+inline constexpr const char* kObjectIdVertexShader = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+
+void main() {
+    gl_Position = uViewProj * uModel * vec4(aPosition, 1.0);
+}
+)";
+
+inline constexpr const char* kObjectIdFragmentShader = R"(#version 330 core
+uniform vec4 uId;
+out vec4 fragColor;
+
+void main() {
+    fragColor = uId;
+}
+)";
+
 }  // namespace hs::desktop

@@ -24,177 +24,13 @@
 #include <tuple>
 
 #include "tests/cli/cli_test_support.h"
+#include "tests/desktop/window_test_support.h"
 
 using namespace cli_test;
 using hs::Json;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string FindProgram(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/bin:/bin";
-    size_t start = 0;
-    while (start <= dirs.size()) {
-        size_t end = dirs.find(':', start);
-        if (end == std::string::npos) end = dirs.size();
-        const std::string candidate = dirs.substr(start, end - start) + "/" + name;
-        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-        start = end + 1;
-    }
-    return {};
-}
-
-// An X server for this test process only: Xvfb chooses a free display number itself and
-// writes it to a pipe, so parallel test processes never share or race for one.
-class VirtualDisplay {
-  public:
-    static VirtualDisplay& Get() {
-        static VirtualDisplay display;
-        return display;
-    }
-    ~VirtualDisplay() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    bool ready() const { return !name_.empty(); }
-    const std::string& name() const { return name_; }
-    const std::string& problem() const { return problem_; }
-
-  private:
-    VirtualDisplay() {
-        const std::string xvfb = FindProgram("Xvfb");
-        if (xvfb.empty()) {
-            problem_ = "Xvfb is not installed (scripts/install-deps installs it)";
-            return;
-        }
-        int fds[2];
-        if (::pipe(fds) != 0) {
-            problem_ = "no pipe for Xvfb";
-            return;
-        }
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::prctl(PR_SET_PDEATHSIG, SIGTERM);  // no display left behind by a killed test
-            ::close(fds[0]);
-            int quiet = ::open("/dev/null", O_WRONLY);
-            ::dup2(quiet, STDOUT_FILENO);
-            ::dup2(quiet, STDERR_FILENO);
-            const std::string fd = std::to_string(fds[1]);
-            ::execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x720x24",
-                    "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < deadline &&
-               number.find('\n') == std::string::npos) {
-            if (::poll(&p, 1, 200) <= 0) continue;
-            char buffer[32];
-            ssize_t n = ::read(fds[0], buffer, sizeof buffer);
-            if (n <= 0) break;
-            number.append(buffer, static_cast<size_t>(n));
-        }
-        ::close(fds[0]);
-        if (number.empty() || number.find('\n') == std::string::npos) {
-            problem_ = "Xvfb did not start";
-            return;
-        }
-        name_ = ":" + number.substr(0, number.find('\n'));
-    }
-
-    pid_t pid_ = -1;
-    std::string name_, problem_;
-};
-
-struct ProgramRun {
-    int code = -1;
-    std::string out, err;
-};
-
-// The built `heelsquad` running with `args`; `display` empty: no display at all.
-class Program {
-  public:
-    Program(const std::vector<std::string>& args, const std::string& display, const TempDir& dir) {
-        static int counter = 0;
-        const std::string tag = std::to_string(counter++);
-        outPath_ = dir.Path("stdout" + tag);
-        errPath_ = dir.Path("stderr" + tag);
-        pid_ = ::fork();
-        if (pid_ != 0) return;
-        ::unsetenv("WAYLAND_DISPLAY");
-        ::unsetenv("SDL_VIDEODRIVER");
-        // In a sanitizer build the window system and the GL driver keep a few blocks to the end
-        // (SDL's D-Bus connection, Mesa's driver state) in libraries unloaded by then, which
-        // the leak report cannot name or suppress; every other check stays on.
-        const char* asan = std::getenv("ASAN_OPTIONS");
-        const std::string options =
-            std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0";
-        ::setenv("ASAN_OPTIONS", options.c_str(), 1);
-        ::signal(SIGINT, SIG_DFL);  // the window turns these into a clean quit
-        ::signal(SIGTERM, SIG_DFL);
-        if (display.empty())
-            ::unsetenv("DISPLAY");
-        else
-            ::setenv("DISPLAY", display.c_str(), 1);
-        int out = ::open(outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int err = ::open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::dup2(out, STDOUT_FILENO);
-        ::dup2(err, STDERR_FILENO);
-        std::vector<std::string> all = {HS_BIN_DIR "/heelsquad"};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    ~Program() {
-        if (pid_ <= 0) return;  // a test that gave up early: do not leave the game running
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-    }
-
-    void Signal(int sig) const { ::kill(pid_, sig); }
-
-    ProgramRun Wait(int seconds = 180) {
-        ProgramRun r;
-        int status = 0;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (::waitpid(pid_, &status, WNOHANG) != pid_) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                ::kill(pid_, SIGKILL);
-                ::waitpid(pid_, &status, 0);
-                r.err = "heelsquad did not finish in time\n";
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        pid_ = -1;
-        if (WIFEXITED(status)) r.code = WEXITSTATUS(status);
-        r.out = ReadFile(outPath_);
-        r.err += ReadFile(errPath_);
-        return r;
-    }
-
-  private:
-    pid_t pid_ = -1;
-    std::string outPath_, errPath_;
-};
-
-ProgramRun RunProgram(const std::vector<std::string>& args, const std::string& display,
-                      const TempDir& dir) {
-    return Program(args, display, dir).Wait();
-}
-
-#define REQUIRE_DISPLAY()                                                                    \
-    do {                                                                                     \
-        if (!VirtualDisplay::Get().ready()) GTEST_SKIP() << VirtualDisplay::Get().problem(); \
-    } while (0)
 
 struct Picture {
     int width = 0, height = 0;
@@ -283,7 +119,8 @@ long long FrameOfCall(const std::vector<Json>& trace, const std::string& key) {
 }
 
 // Where race level 1 draws its start button and joystick, as a script author finds out: from
-// the UI layout of the level's first frame in the window.
+// the UI layout of the level's first frame in the window, and (the joystick comes up with the
+// start) of a frame after a click on the start button.
 struct RaceLevelLayout {
     Json ui;
     double startX = 0, startY = 0, stickX = 0, stickY = 0, stickRadius = 0;
@@ -300,10 +137,27 @@ RaceLevelLayout LayoutOfRaceLevel1(const std::vector<std::string>& play, const s
     if (where.code != 0) return layout;
     layout.ui = ReadJson(dir.Path("ui.json"));
     const Json* start = Element(layout.ui, "Canvas/StartButton");
-    const Json* stick = Element(layout.ui, "Canvas/InPlay/Joystick");
-    EXPECT_TRUE(start && stick) << layout.ui.dump();
-    if (!start || !stick) return layout;
+    EXPECT_TRUE(start) << layout.ui.dump();
+    if (!start) return layout;
     std::tie(layout.startX, layout.startY) = Centre(*start);
+    EXPECT_EQ(Element(layout.ui, "Canvas/InPlay/Joystick"), nullptr)
+        << "the joystick is drawn before the start";
+
+    const std::string script = dir.Path("start.json");
+    WriteFile(script,
+              Json::array({{{"frame", 1}, {"click", {layout.startX, layout.startY}}}}).dump());
+    args = play;
+    for (const char* a : {"--frames", "3", "--input"}) args.push_back(a);
+    args.push_back(script);
+    args.push_back("--ui");
+    args.push_back(dir.Path("ui_started.json"));
+    where = RunProgram(args, display, dir);
+    EXPECT_EQ(where.code, 0) << where.err;
+    if (where.code != 0) return layout;
+    const Json started = ReadJson(dir.Path("ui_started.json"));
+    const Json* stick = Element(started, "Canvas/InPlay/Joystick");
+    EXPECT_TRUE(stick) << started.dump();
+    if (!stick) return layout;
     std::tie(layout.stickX, layout.stickY) = Centre(*stick);
     layout.stickRadius =
         ((*stick)["rect"][3].get<double>() - (*stick)["rect"][1].get<double>()) / 2;
@@ -434,9 +288,10 @@ TEST(PlayWindow, RaceLevelShowsThePlayerInHerColourAfterTheStart) {
     Json playerColour;
     const Json dump = ReadJson(dir.Path("dump.json"));
     for (const Json& o : dump["objects"])
-        if (const Json* renderer = ComponentOf(o, "MeshRenderer"))
-            for (const Json& m : (*renderer)["fields"]["materials"])
-                if (m["name"] == "Player") playerColour = m["color"];
+        for (const char* type : {"MeshRenderer", "SkinnedMeshRenderer"})
+            if (const Json* renderer = ComponentOf(o, type))
+                for (const Json& m : (*renderer)["fields"]["materials"])
+                    if (m["name"] == "Player") playerColour = m["color"];
     ASSERT_TRUE(playerColour.is_array()) << "no \"Player\" material in the level";
 
     const Picture shot = LoadPng(dir.Path("shot.png"));
@@ -650,8 +505,8 @@ TEST(PlayWindow, FollowingLabelsSitOverTheirObjects) {
     };
     const Case cases[] = {
         {"Canvas/OverAhead", 640, 360 - 100 * 0.375},  // straight ahead, 100 reference px up
-        // 5 to the right at 10 ahead, 60 degree vertical view at 16:9.
-        {"Canvas/OverRight", 640 + 640 * 0.5 / (std::tan(M_PI / 6) * 1280.0 / 720.0), 360},
+        // 5 to the right at 10 ahead: the camera's 60 degrees are the picture's width.
+        {"Canvas/OverRight", 640 + 640 * 0.5 / std::tan(M_PI / 6), 360},
         {"Canvas/Anchored", 640, 720 * 0.1},
     };
     for (const Case& c : cases) {
@@ -853,7 +708,8 @@ TEST(PlayWindow, ShooterSceneShowsTeamColoursBarsAimLineShotsConesPulseAndSparks
                                      colour[2].get<double>()};
     };
 
-    // Seen from above, a soldier's bar sits over its middle; its body shows just below.
+    // Seen from above, a soldier's bar sits over its middle; its helmet and shoulders show
+    // around it.
     struct Soldier {
         const char* name;
         const char* colour;
@@ -865,8 +721,8 @@ TEST(PlayWindow, ShooterSceneShowsTeamColoursBarsAimLineShotsConesPulseAndSparks
         const auto [x, y] = centre(bar);
         const Json colour = MaterialIn(dump, s.colour)["color"];
         int body = 0;
-        for (int dy = 12; dy <= 15; ++dy)
-            for (int dx = -2; dx <= 2; ++dx)
+        for (int dy = -20; dy <= 20; ++dy)
+            for (int dx = -20; dx <= 20; ++dx)
                 body += SameHue(shot.At(static_cast<int>(x) + dx, static_cast<int>(y) + dy), colour,
                                 0.06);
         EXPECT_GE(body, 18) << "the soldier's model is not in its colour";
