@@ -146,8 +146,9 @@ class Checker {
         const std::string ptr = base + "/" + key;
         if (key == "joystick") {
             a.kind = ScriptAction::Kind::Joystick;
-            if (!v.is_array() || v.size() != 2 || !IsFloat(v[0]) || !IsFloat(v[1]))
+            if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())
                 return Problem(ptr, "expected [x, y], got " + DescribeJson(v));
+            if (!InFloatRange(v, ptr)) return;
             a.joystick = Vector2(v[0].get<float>(), v[1].get<float>());
         } else if (key == "axis") {
             a.kind = ScriptAction::Kind::Axis;
@@ -203,13 +204,25 @@ class Checker {
         }
     }
 
+    // Each number of the list `v` fits a float; else a problem names the first that does not.
+    bool InFloatRange(const Json& v, const std::string& ptr) {
+        for (size_t i = 0; i < v.size(); ++i)
+            if (!IsFloat(v[i])) {
+                Problem(ptr + "/" + std::to_string(i),
+                        "expected a number within +-3.4e38, got " + DescribeJson(v[i]));
+                return false;
+            }
+        return true;
+    }
+
     // A point in window pixels: [x, y], both 0 or more.
     void Point(const Json& v, const std::string& ptr, Vector2& out) {
-        if (!v.is_array() || v.size() != 2 || !IsFloat(v[0]) || !IsFloat(v[1]) ||
+        if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number() ||
             v[0].get<double>() < 0 || v[1].get<double>() < 0)
             return Problem(ptr,
                            "expected window pixels [x, y] (0 or more, from the top left), got " +
                                DescribeJson(v));
+        if (!InFloatRange(v, ptr)) return;
         out = Vector2(v[0].get<float>(), v[1].get<float>());
     }
 

@@ -32,6 +32,16 @@ std::string EscapeControlChars(std::string_view text) {
     return out;
 }
 
+namespace {
+
+// `j` as JSON text; bytes that are not UTF-8 (a name from the command line) show as U+FFFD
+// instead of making the dump throw.
+std::string Dumped(const Json& j) {
+    return j.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+}  // namespace
+
 std::string DescribeJson(const Json& j) {
     switch (j.type()) {
         case Json::value_t::null:
@@ -40,10 +50,19 @@ std::string DescribeJson(const Json& j) {
             return "an object";
         case Json::value_t::array:
             return "a list";
-        case Json::value_t::string:
-            return j.dump();
+        case Json::value_t::string: {
+            // A long text is shown by its start (cut between characters), so a message
+            // quoting it stays readable.
+            constexpr size_t kShown = 60;
+            const std::string& text = j.get_ref<const std::string&>();
+            if (text.size() <= kShown) return Dumped(j);
+            size_t cut = kShown;
+            while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80) --cut;
+            return Dumped(Json(text.substr(0, cut))) + "... (" + std::to_string(text.size()) +
+                   " bytes)";
+        }
         default: {
-            std::string s = j.dump();
+            std::string s = Dumped(j);
             return s.size() > 40 ? s.substr(0, 40) + "..." : s;
         }
     }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "engine/core/reflection.h"
 #include "engine/services/defaults.h"
@@ -145,6 +147,8 @@ void World::RunFixedSteps() {
         ResumeRoutines(WaitKind::FixedStep);
         time.deltaTime = savedDelta;
     }
+    // Past the cap the rest is dropped rather than carried over: a later frame never has to
+    // catch up with a burst of steps.
     if (steps == time.maxFixedStepsPerFrame && fixedAccumulator_ > fixedDt) fixedAccumulator_ = 0;
 }
 
@@ -185,7 +189,7 @@ void World::DiscardDetached(const std::vector<GameObject*>& roots) {
         go->transform_.parent_ = nullptr;
         go->transform_.children_.clear();
     }
-    for (GameObject* go : all) FreeObject(*go);
+    FreeObjects(all);
     // Detached objects never joined the component or routine lists, so only the object list
     // needs closing up; the rest waits for the end of the frame (this may run inside a loop).
     std::erase_if(objects_, [](auto& o) { return !o; });
@@ -414,20 +418,39 @@ void World::DestroyNow(GameObject& root) {
         sib.erase(std::remove(sib.begin(), sib.end(), &root.transform_), sib.end());
         root.transform_.parent_ = nullptr;
     }
-    for (GameObject* o : all) FreeObject(*o);
+    FreeObjects(all);
 }
 
-void World::FreeObject(GameObject& go) {
-    for (auto& c : go.components_) {
-        if (c->startQueued_) std::erase(startQueue_, c.get());
-        std::replace(components_.begin(), components_.end(), c.get(),
-                     static_cast<Component*>(nullptr));
+void World::FreeObjects(const std::vector<GameObject*>& doomed) {
+    std::unordered_set<const void*> gone;
+    for (GameObject* go : doomed) {
+        gone.insert(go);
+        for (auto& c : go->components_) gone.insert(c.get());
     }
-    for (auto& o : objects_)
-        if (o.get() == &go) {
-            o.reset();
-            break;
+    if (!startQueue_.empty())
+        std::erase_if(startQueue_, [&](Component* c) { return gone.count(c) != 0; });
+    if (gone.size() > doomed.size())  // only objects with components have any listed
+        std::replace_if(
+            components_.begin(), components_.end(),
+            [&](Component* c) { return c && gone.count(c) != 0; },
+            static_cast<Component*>(nullptr));
+    // Destroyed in the order given (parents before their children), as before. One object (a
+    // root destroyed alone) is looked for directly.
+    if (doomed.size() == 1) {
+        for (auto& o : objects_)
+            if (o.get() == doomed.front()) {
+                o.reset();
+                break;
+            }
+    } else {
+        std::unordered_map<const GameObject*, std::unique_ptr<GameObject>*> slots;
+        for (auto& o : objects_) {
+            if (o && gone.count(o.get())) slots.emplace(o.get(), &o);
+            if (slots.size() == doomed.size()) break;
         }
+        for (GameObject* go : doomed)
+            if (auto it = slots.find(go); it != slots.end()) it->second->reset();
+    }
     needsCompact_ = true;
 }
 

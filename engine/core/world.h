@@ -160,7 +160,9 @@ class World {
     void WakeComponent(Component& c);
     void SleepComponent(Component& c);
     void CollectSubtree(GameObject& go, std::vector<GameObject*>& out);
-    void FreeObject(GameObject& go);
+    // Frees the objects in one pass over the world's lists (a scene of 50,000 objects is
+    // thrown away as fast as it was built).
+    void FreeObjects(const std::vector<GameObject*>& doomed);
     void RunStarts();
     void RunFixedSteps();
     void RunInvokes();

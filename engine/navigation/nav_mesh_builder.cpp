@@ -5,7 +5,12 @@
 #include <Recast.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <exception>
+#include <thread>
+
+#include "engine/navigation/bake_bounds.h"
 
 namespace hs {
 
@@ -138,6 +143,182 @@ void BuildWalkableSurface(const NavBakeInput& input, const NavBakeSettings& sett
     surface.Finish();
 }
 
+namespace {
+
+// The level's grid is cut into square tiles of this many cells a side, baked side by side on
+// several threads (a large level bakes in a fraction of the time it takes in one piece). A tile
+// also reads a border of cells around it, so the walkable area keeps its margins across tiles.
+constexpr int kTileCells = 192;
+constexpr unsigned kMaxBakeThreads = 8;
+
+// Everything a tile's bake reads, shared by all tiles.
+struct BakeJob {
+    const NavBakeInput& input;
+    const NavBakeSettings& settings;
+    rcConfig cfg;                         // of the whole level; each tile adjusts a copy
+    std::vector<int> triangles;           // the ones to rasterize
+    std::vector<unsigned char> triAreas;  // Recast's area of every input triangle
+    int tilesX = 1, tilesZ = 1;
+};
+
+struct BakedTile {
+    std::vector<unsigned char> data;  // empty when nothing walkable lies in the tile
+    int polys = 0;
+    std::string error;
+};
+
+void BakeTile(const BakeJob& job, int tileX, int tileZ, BakedTile& out) {
+    const NavBakeInput& input = job.input;
+    rcContext ctx(false);
+    rcConfig cfg = job.cfg;
+    const bool tiled = job.tilesX * job.tilesZ > 1;
+    if (tiled) {
+        const float tileSize = kTileCells * cfg.cs;
+        cfg.tileSize = kTileCells;
+        cfg.borderSize = cfg.walkableRadius + 3;
+        cfg.width = cfg.tileSize + 2 * cfg.borderSize;
+        cfg.height = cfg.tileSize + 2 * cfg.borderSize;
+        cfg.bmin[0] = job.cfg.bmin[0] + tileX * tileSize - cfg.borderSize * cfg.cs;
+        cfg.bmin[2] = job.cfg.bmin[2] + tileZ * tileSize - cfg.borderSize * cfg.cs;
+        cfg.bmax[0] = job.cfg.bmin[0] + (tileX + 1) * tileSize + cfg.borderSize * cfg.cs;
+        cfg.bmax[2] = job.cfg.bmin[2] + (tileZ + 1) * tileSize + cfg.borderSize * cfg.cs;
+    }
+    // The triangles reaching into the tile and its border.
+    std::vector<int> indices;
+    std::vector<unsigned char> areas;
+    for (int t : job.triangles) {
+        const float* v = &input.vertices[static_cast<size_t>(t) * 9];
+        if (tiled && (std::max({v[0], v[3], v[6]}) < cfg.bmin[0] ||
+                      std::min({v[0], v[3], v[6]}) > cfg.bmax[0] ||
+                      std::max({v[2], v[5], v[8]}) < cfg.bmin[2] ||
+                      std::min({v[2], v[5], v[8]}) > cfg.bmax[2]))
+            continue;
+        for (int k = 0; k < 3; ++k) indices.push_back(t * 3 + k);
+        areas.push_back(job.triAreas[t]);
+    }
+    if (areas.empty()) return;
+
+    HeightfieldPtr solid(rcAllocHeightfield());
+    if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax,
+                                       cfg.cs, cfg.ch)) {
+        out.error = "out of memory for the height field";
+        return;
+    }
+    if (!rcRasterizeTriangles(&ctx, input.vertices.data(),
+                              static_cast<int>(input.vertices.size() / 3), indices.data(),
+                              areas.data(), static_cast<int>(areas.size()), *solid,
+                              cfg.walkableClimb)) {
+        out.error = "could not rasterize the level";
+        return;
+    }
+    rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
+    rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
+    rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
+
+    CompactPtr chf(rcAllocCompactHeightfield());
+    if (!chf ||
+        !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf)) {
+        out.error = "could not build the compact height field";
+        return;
+    }
+    solid.reset();
+    // Regions by layers: the same outlines as the watershed partition in a fraction of the time
+    // (it needs no distance field), with fewer, rounder polygons than the monotone one.
+    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf) ||
+        !rcBuildLayerRegions(&ctx, *chf, cfg.borderSize, cfg.minRegionArea)) {
+        out.error = "could not build the walkable regions";
+        return;
+    }
+    ContoursPtr contours(rcAllocContourSet());
+    if (!contours ||
+        !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *contours)) {
+        out.error = "could not build the region outlines";
+        return;
+    }
+    if (contours->nconts == 0) return;  // nothing walkable here
+    PolyMeshPtr pmesh(rcAllocPolyMesh());
+    if (!pmesh || !rcBuildPolyMesh(&ctx, *contours, cfg.maxVertsPerPoly, *pmesh)) {
+        out.error = "could not build the polygons";
+        return;
+    }
+    DetailPtr dmesh(rcAllocPolyMeshDetail());
+    if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist,
+                                         cfg.detailSampleMaxError, *dmesh)) {
+        out.error = "could not build the surface detail";
+        return;
+    }
+    if (pmesh->npolys == 0) return;
+
+    std::vector<unsigned char> polyAreas(pmesh->npolys);
+    std::vector<unsigned short> polyFlags(pmesh->npolys);
+    for (int i = 0; i < pmesh->npolys; ++i) {
+        polyAreas[i] = static_cast<unsigned char>(pmesh->areas[i] - kRecastAreaOffset);
+        polyFlags[i] = static_cast<unsigned short>(1u << polyAreas[i]);
+    }
+
+    dtNavMeshCreateParams params{};
+    params.verts = pmesh->verts;
+    params.vertCount = pmesh->nverts;
+    params.polys = pmesh->polys;
+    params.polyAreas = polyAreas.data();
+    params.polyFlags = polyFlags.data();
+    params.polyCount = pmesh->npolys;
+    params.nvp = pmesh->nvp;
+    params.detailMeshes = dmesh->meshes;
+    params.detailVerts = dmesh->verts;
+    params.detailVertsCount = dmesh->nverts;
+    params.detailTris = dmesh->tris;
+    params.detailTriCount = dmesh->ntris;
+    params.walkableHeight = job.settings.agentHeight;
+    params.walkableRadius = job.settings.agentRadius;
+    params.walkableClimb = job.settings.agentMaxClimb;
+    params.tileX = tileX;
+    params.tileY = tileZ;
+    rcVcopy(params.bmin, pmesh->bmin);
+    rcVcopy(params.bmax, pmesh->bmax);
+    params.cs = cfg.cs;
+    params.ch = cfg.ch;
+    params.buildBvTree = true;
+
+    unsigned char* data = nullptr;
+    int dataSize = 0;
+    if (!dtCreateNavMeshData(&params, &data, &dataSize)) {
+        out.error = "a navigation tile holds too many polygons";
+        return;
+    }
+    out.data.assign(data, data + dataSize);
+    out.polys = pmesh->npolys;
+    dtFree(data);
+}
+
+// Bakes every tile, on up to kMaxBakeThreads threads. Each tile is baked alone from the same
+// shared input, so the result does not depend on how the tiles were shared out.
+std::vector<BakedTile> BakeAllTiles(const BakeJob& job) {
+    const int count = job.tilesX * job.tilesZ;
+    std::vector<BakedTile> tiles(static_cast<size_t>(count));
+    std::atomic<int> next{0};
+    // A failure stays with its tile (an exception must not leave a helper thread).
+    auto work = [&] {
+        for (int i = next++; i < count; i = next++) {
+            try {
+                BakeTile(job, i % job.tilesX, i / job.tilesX, tiles[i]);
+            } catch (const std::exception& e) {
+                tiles[i].error = std::string("the bake failed: ") + e.what();
+            }
+        }
+    };
+    const unsigned helpers = std::min({std::max(1u, std::thread::hardware_concurrency()),
+                                       kMaxBakeThreads, static_cast<unsigned>(count)}) -
+                             1;
+    std::vector<std::thread> threads;
+    for (unsigned i = 0; i < helpers; ++i) threads.emplace_back(work);
+    work();
+    for (std::thread& t : threads) t.join();
+    return tiles;
+}
+
+}  // namespace
+
 bool BakeNavMeshTiles(const NavBakeInput& input, const NavBakeSettings& s, NavMeshTiles& out,
                       std::string& error) {
     out = NavMeshTiles{};
@@ -147,7 +328,7 @@ bool BakeNavMeshTiles(const NavBakeInput& input, const NavBakeSettings& s, NavMe
         error = "no solid collider to bake";
         return false;
     }
-    rcContext ctx(false);
+    if (error = NavBakeCostProblem(input, s); !error.empty()) return false;
 
     rcConfig cfg{};
     cfg.cs = s.cellSize;
@@ -171,111 +352,35 @@ bool BakeNavMeshTiles(const NavBakeInput& input, const NavBakeSettings& s, NavMe
     // A ceiling matters up to the agent's height (and its climb) above a floor; the compact
     // height field also records clearances of up to 255 cells.
     const float reach = std::max(s.agentHeight + s.agentMaxClimb, 255 * cfg.ch) + 2 * cfg.ch;
-    const std::vector<unsigned char> allAreas = ClassifyTriangles(input, s, nullptr);
-    const std::vector<int> kept = RasterizedTriangles(input, reach);
-    std::vector<int> indices;
-    std::vector<unsigned char> triAreas;
-    indices.reserve(kept.size() * 3);
-    triAreas.reserve(kept.size());
-    for (int t : kept) {
-        for (int k = 0; k < 3; ++k) indices.push_back(t * 3 + k);
-        triAreas.push_back(allAreas[t]);
+    BakeJob job{input, s, cfg, RasterizedTriangles(input, reach),
+                ClassifyTriangles(input, s, nullptr)};
+    // A level that fits in one tile is baked in one piece.
+    if (cfg.width > kTileCells || cfg.height > kTileCells) {
+        job.tilesX = (cfg.width + kTileCells - 1) / kTileCells;
+        job.tilesZ = (cfg.height + kTileCells - 1) / kTileCells;
     }
+    std::vector<BakedTile> baked = BakeAllTiles(job);
 
-    HeightfieldPtr solid(rcAllocHeightfield());
-    if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax,
-                                       cfg.cs, cfg.ch)) {
-        error = "out of memory for the height field";
-        return false;
+    int maxPolys = 0;
+    for (BakedTile& tile : baked) {
+        if (!tile.error.empty()) {
+            error = tile.error;
+            out = NavMeshTiles{};
+            return false;
+        }
+        if (tile.data.empty()) continue;
+        out.tiles.push_back(std::move(tile.data));
+        maxPolys = std::max(maxPolys, tile.polys);
     }
-    if (!rcRasterizeTriangles(&ctx, input.vertices.data(), nverts, indices.data(), triAreas.data(),
-                              static_cast<int>(kept.size()), *solid, cfg.walkableClimb)) {
-        error = "could not rasterize the level";
-        return false;
-    }
-    rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
-    rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
-    rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
-
-    CompactPtr chf(rcAllocCompactHeightfield());
-    if (!chf ||
-        !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf)) {
-        error = "could not build the compact height field";
-        return false;
-    }
-    solid.reset();
-    // Regions by layers: the same outlines as the watershed partition in a fraction of the time
-    // (it needs no distance field), with fewer, rounder polygons than the monotone one.
-    const bool regionsOk = rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf) &&
-                           rcBuildLayerRegions(&ctx, *chf, 0, cfg.minRegionArea);
-    if (!regionsOk) {
-        error = "could not build the walkable regions";
-        return false;
-    }
-    ContoursPtr contours(rcAllocContourSet());
-    if (!contours ||
-        !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *contours)) {
-        error = "could not build the region outlines";
-        return false;
-    }
-    PolyMeshPtr pmesh(rcAllocPolyMesh());
-    if (!pmesh || !rcBuildPolyMesh(&ctx, *contours, cfg.maxVertsPerPoly, *pmesh)) {
-        error = "could not build the polygons";
-        return false;
-    }
-    DetailPtr dmesh(rcAllocPolyMeshDetail());
-    if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist,
-                                         cfg.detailSampleMaxError, *dmesh)) {
-        error = "could not build the surface detail";
-        return false;
-    }
-    if (pmesh->npolys == 0) {
+    if (out.tiles.empty()) {
         error = "no walkable surface (too small, too steep or too low for the agent)";
         return false;
     }
-
-    std::vector<unsigned char> polyAreas(pmesh->npolys);
-    std::vector<unsigned short> polyFlags(pmesh->npolys);
-    for (int i = 0; i < pmesh->npolys; ++i) {
-        polyAreas[i] = static_cast<unsigned char>(pmesh->areas[i] - kRecastAreaOffset);
-        polyFlags[i] = static_cast<unsigned short>(1u << polyAreas[i]);
-    }
-
-    dtNavMeshCreateParams params{};
-    params.verts = pmesh->verts;
-    params.vertCount = pmesh->nverts;
-    params.polys = pmesh->polys;
-    params.polyAreas = polyAreas.data();
-    params.polyFlags = polyFlags.data();
-    params.polyCount = pmesh->npolys;
-    params.nvp = pmesh->nvp;
-    params.detailMeshes = dmesh->meshes;
-    params.detailVerts = dmesh->verts;
-    params.detailVertsCount = dmesh->nverts;
-    params.detailTris = dmesh->tris;
-    params.detailTriCount = dmesh->ntris;
-    params.walkableHeight = s.agentHeight;
-    params.walkableRadius = s.agentRadius;
-    params.walkableClimb = s.agentMaxClimb;
-    rcVcopy(params.bmin, pmesh->bmin);
-    rcVcopy(params.bmax, pmesh->bmax);
-    params.cs = cfg.cs;
-    params.ch = cfg.ch;
-    params.buildBvTree = true;
-
-    unsigned char* data = nullptr;
-    int dataSize = 0;
-    if (!dtCreateNavMeshData(&params, &data, &dataSize)) {
-        error = "the level is too large for one navigation tile";
-        return false;
-    }
-    out.tiles.emplace_back(data, data + dataSize);
-    dtFree(data);
-    rcVcopy(out.origin, pmesh->bmin);
-    out.tileWidth = pmesh->bmax[0] - pmesh->bmin[0];
-    out.tileHeight = pmesh->bmax[2] - pmesh->bmin[2];
-    out.maxTiles = 1;
-    out.maxPolys = pmesh->npolys;
+    rcVcopy(out.origin, cfg.bmin);
+    out.tileWidth = job.tilesX > 1 || job.tilesZ > 1 ? kTileCells * cfg.cs : sizeX;
+    out.tileHeight = job.tilesX > 1 || job.tilesZ > 1 ? kTileCells * cfg.cs : sizeZ;
+    out.maxTiles = job.tilesX * job.tilesZ;
+    out.maxPolys = maxPolys;
     return true;
 }
 

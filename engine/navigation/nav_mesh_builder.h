@@ -24,7 +24,7 @@ struct NavBakeSettings {
 
 // The bake's own recipe (Recast's tuning beyond the settings): part of a mesh's fingerprint, so
 // a change to how meshes are made here makes every stored mesh stale. Raise it with such a change.
-inline constexpr unsigned kNavBakeRecipe = 2;
+inline constexpr unsigned kNavBakeRecipe = 3;
 
 // Area numbers are 0..kMaxNavAreas-1: each one is a bit of a 16-bit polygon flag.
 inline constexpr int kMaxNavAreas = 16;
@@ -61,10 +61,12 @@ struct NavMeshTiles {
 void BuildWalkableSurface(const NavBakeInput& input, const NavBakeSettings& settings,
                           WalkableSurface& surface);
 
-// Bakes the input with Recast. False, with the reason in `error`, when nothing walkable comes
-// out of it.
-bool BakeNavMeshTiles(const NavBakeInput& input, const NavBakeSettings& settings,
-                      NavMeshTiles& out, std::string& error);
+// Bakes the input with Recast: in one tile, or for a level wider than a tile in square tiles
+// baked side by side on a few threads (the call returns once all are done; the result is the
+// same however the tiles were shared out). False, with the reason in `error`, when nothing
+// walkable comes out of it.
+bool BakeNavMeshTiles(const NavBakeInput& input, const NavBakeSettings& settings, NavMeshTiles& out,
+                      std::string& error);
 
 // A live mesh made of copies of the tiles; null, with the reason in `error`, when Detour does
 // not accept them (damaged data, or data of another Detour version).

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/core/input_file.h"
 #include "engine/core/world.h"
 #include "engine/scene/asset_library.h"
 
@@ -94,11 +95,14 @@ StoredNavMeshState ReadStoredNavMesh(const std::string& path, uint64_t fingerpri
         detail = "there is no stored mesh";
         return StoredNavMeshState::Missing;
     }
-    std::ifstream in(path, std::ios::binary);
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
-                                     std::istreambuf_iterator<char>());
-    if (!in.eof() && in.fail()) {
-        detail = "it cannot be read";
+    // Read like every other input: a regular file of bounded size (a FIFO or a device put in
+    // its place would block or never end).
+    std::vector<unsigned char> bytes;
+    try {
+        const std::string text = ReadInputFile(path);
+        bytes.assign(text.begin(), text.end());
+    } catch (const InputFileError& e) {
+        detail = std::string("it cannot be read: ") + e.what();
         return StoredNavMeshState::Unreadable;
     }
     FileHeader h;

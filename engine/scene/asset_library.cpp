@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include "engine/core/input_file.h"
+#include "engine/core/reflection.h"
+#include "engine/navigation/bake_bounds.h"
 #include "engine/scene/scene_json.h"
 #include "engine/scene/tree_builder.h"
 
@@ -183,8 +185,15 @@ std::vector<GameObject*> AssetLibrary::Load(World& world, int buildIndex) {
     }
     std::vector<const ObjectPlan*> order;
     for (const ObjectPlan& p : plans) order.push_back(&p);
-    return BuildPlans(world, order, label,
-                      [this](const std::string& name) { return LoadTemplate(name); });
+    std::vector<GameObject*> roots = BuildPlans(
+        world, order, label, [this](const std::string& name) { return LoadTemplate(name); });
+    // A level the navigation bake could not afford is refused here, before it replaces the
+    // running scene (and at `check`, which loads the same way).
+    if (std::string problem = NavBakeBoundsProblem(roots); !problem.empty()) {
+        world.DiscardDetached(roots);
+        FailIn(label, problem);
+    }
+    return roots;
 }
 
 // ---------------------------------------------------------------- templates
@@ -266,6 +275,9 @@ std::shared_ptr<const TemplateDoc> AssetLibrary::CompileTemplate(const std::stri
         std::vector<std::string>& v;
         ~PopOnExit() { v.pop_back(); }
     } pop{loading_};
+    // The templates it names are checked first, so a chain of templates holds one scratch
+    // world at a time rather than one a link.
+    PreloadNamedTemplates(*doc->plan);
     ScratchWorld scratch;
     std::vector<GameObject*> roots =
         BuildPlans(scratch.world, {doc->plan.get()}, label, [&](const std::string& n) {
@@ -275,6 +287,28 @@ std::shared_ptr<const TemplateDoc> AssetLibrary::CompileTemplate(const std::stri
         });
     scratch.world.DiscardDetached(roots);
     return doc;
+}
+
+void AssetLibrary::PreloadNamedTemplates(const ObjectPlan& plan) {
+    static const std::string kOne = Codec<Template>::Name();
+    static const std::string kList = Codec<std::vector<Template>>::Name();
+    auto preload = [&](const Json& value) {
+        if (!value.is_string() || unpreloadable_.count(value.get<std::string>())) return;
+        try {
+            LoadTemplate(value.get<std::string>());
+        } catch (const SceneError&) {
+            // Reported by the trial copy, with the place of the field that names it; not tried
+            // here again, so a failing chain is not walked twice a link.
+            unpreloadable_.insert(value.get<std::string>());
+        }
+    };
+    for (const ComponentPlan& c : plan.components)
+        for (const FieldPlan& f : c.fields) {
+            if (f.field->typeName == kOne) preload(f.value);
+            if (f.field->typeName == kList && f.value.is_array())
+                for (const Json& v : f.value) preload(v);
+        }
+    for (const ObjectPlan& child : plan.children) PreloadNamedTemplates(child);
 }
 
 // ---------------------------------------------------------------- checking one file

@@ -4,6 +4,7 @@
 // and nothing is created when a scene or template is invalid.
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,13 +73,17 @@ class AssetLibrary : public SceneSource {
                                                        const std::string& label,
                                                        const Json& object);
     std::string LabelOf(const std::string& path) const;
+    // Loads the templates named by the fields of `plan` (any depth); their problems are left
+    // for the trial copy to report.
+    void PreloadNamedTemplates(const ObjectPlan& plan);
 
     std::string root_;
     std::vector<std::string> scenes_;  // file paths relative to root_ (as shown in messages)
     std::vector<std::string> files_;   // the same files as paths to open
     std::vector<std::string> names_;
     std::map<std::string, std::shared_ptr<const TemplateDoc>> templates_;
-    std::vector<std::string> loading_;  // templates being loaded, outermost first (cycle check)
+    std::vector<std::string> loading_;     // templates being loaded, outermost first (cycle check)
+    std::set<std::string> unpreloadable_;  // templates whose early load failed
 };
 
 // Validates one scene or template file (kind decided by its content) by building it in a

@@ -5,14 +5,17 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <ostream>
 #include <string>
 
+#include "engine/navigation/nav_mesh_builder.h"
 #include "engine/scene/asset_library.h"
 #include "tests/engine/scene_test_support.h"
 
 using namespace hs;
 using namespace scene_test;
+using ::testing::AllOf;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
@@ -99,6 +102,31 @@ const BadScene kBadScenes[] = {
      R"(templates/bad/Dangling.json: /template/components/SceneProbe/buddy: no object at path "D/Nope")"},
     {"template_wrong_shape.json",
      R"(templates/bad/NotATemplate.json: /objects: unknown key "objects")"},
+    // Values beyond what their field (or the navigation bake) can hold.
+    {"float_huge.json",
+     "bad/float_huge.json: /objects/0/position/1: expected a number within +-3.4e38, got 1e+39"},
+    {"field_float_huge.json",
+     "bad/field_float_huge.json: /objects/0/components/ExampleMover/speed: expected a number "
+     "within +-3.4e38, got 1e+308"},
+    {"deep_value.json",
+     "bad/deep_value.json: /objects/0/components/SceneProbe/ints/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/"
+     "0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0: nested "
+     "more than 64 levels deep (objects and lists together)"},
+    {"deep_children.json", "bad/deep_children.json: /objects/0/children/0/children/0/children/0/"},
+    {"nav_far_1e5.json",
+     "bad/nav_far_1e5.json: navigation: the level is too large to bake: its footprint needs 134 x "
+     "666740 cells of 0.15 (limit 4194304 cells, 65535 a side); stretched along z by Level/Ground "
+     "(z -10) and Level/Far (z 100001); bring them closer or raise NavMeshBuildSettings.cellSize"},
+    {"nav_far_1e9.json",
+     "bad/nav_far_1e9.json: navigation: the level is too large to bake: its footprint needs 134 x "
+     "6666666402 cells of 0.15"},
+    {"nav_tall.json",
+     "bad/nav_tall.json: navigation: the level is too large to bake: its height needs 1000015 "
+     "layers of 0.1 (limit 8191); stretched along y by Level/Ground (y -1) and Level/Far (y "
+     "100000); bring them closer or raise NavMeshBuildSettings.cellHeight"},
+    {"nav_infinite.json",
+     "bad/nav_infinite.json: navigation: the level is too large to bake: its geometry reaches past "
+     "the largest number (positions, scales or sizes too large); at Level/Huge"},
     {"late_failure.json",
      R"(bad/late_failure.json: /objects/1/components/SceneProbe/group/1: no object at path "A/Nope")"},
 };
@@ -265,4 +293,154 @@ TEST(SceneCheckFile, ChecksScenesAndTemplatesByTheirContent) {
                 StartsWith("templates/bad/WrongValue.json: /template/children/0/"));
     EXPECT_THAT(messageOf("build.json"), StartsWith("build.json: expected a scene"));
     EXPECT_THAT(messageOf("no_such.json"), StartsWith("no_such.json: cannot read the file"));
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// An assets folder of its own under the test temp folder, removed at the end.
+struct ScratchAssets {
+    fs::path root;
+    explicit ScratchAssets(const std::string& name)
+        : root(fs::path(::testing::TempDir()) / ("scene_limits_" + name)) {
+        fs::remove_all(root);
+        fs::create_directories(root / "scenes");
+        fs::create_directories(root / "templates" / "chain");
+    }
+    ~ScratchAssets() { fs::remove_all(root); }
+    void Write(const std::string& file, const std::string& text) const {
+        std::ofstream(root / file) << text;
+    }
+    // Loads scenes/`file` into a fresh world: the message of the load's SceneError, or "".
+    std::string Load(const std::string& file, size_t* objects = nullptr) const {
+        World w;
+        w.SetSceneSource(AssetLibrary::SingleScene(root.string(), "scenes/" + file));
+        try {
+            w.LoadSceneNow(0);
+        } catch (const SceneError& e) {
+            return e.what();
+        }
+        if (objects) *objects = w.objects().size();
+        return {};
+    }
+};
+
+// A root with `depth` objects nested under it, one child each.
+std::string NestedScene(int depth) {
+    std::string tree = R"({ "name": "Leaf" })";
+    for (int i = depth; i > 0; --i)
+        tree = R"({ "name": "N)" + std::to_string(i) + R"(", "children": [)" + tree + "] }";
+    return R"({ "objects": [)" + tree + "] }";
+}
+
+}  // namespace
+
+// The documented limits: 30 levels of children under a root object (64 levels of JSON in
+// all), and chains of at most 16 templates naming templates.
+TEST(SceneLimits, NestingLoadsUpToItsLimitAndStopsOneLevelPast) {
+    ScratchAssets assets("nesting");
+    assets.Write("scenes/deepest.json", NestedScene(30));
+    assets.Write("scenes/too_deep.json", NestedScene(31));
+    size_t objects = 0;
+    EXPECT_EQ(assets.Load("deepest.json", &objects), "");
+    EXPECT_EQ(objects, 31u);
+    EXPECT_THAT(assets.Load("too_deep.json"),
+                AllOf(StartsWith("scenes/too_deep.json: /objects/0/children/0/"),
+                      HasSubstr("nested more than 64 levels deep")));
+    // Far past the limit (a stack overflow once) it is the same one-line error, found as
+    // soon as the parser reaches the limit.
+    assets.Write("scenes/abyss.json",
+                 "{\"objects\": " + std::string(200000, '[') + std::string(200000, ']') + "}");
+    EXPECT_THAT(assets.Load("abyss.json"), HasSubstr("nested more than 64 levels deep"));
+}
+
+TEST(SceneLimits, TemplateChainsStopAtSixteen) {
+    for (const int length : {16, 17, 500}) {
+        SCOPED_TRACE(length);
+        ScratchAssets assets("chain");
+        for (int i = 0; i < length; ++i) {
+            const std::string next = i + 1 < length
+                                         ? R"(, "components": { "SceneProbe": { "shot": "chain/T)" +
+                                               std::to_string(i + 1) + R"(" } })"
+                                         : "";
+            assets.Write(
+                "templates/chain/T" + std::to_string(i) + ".json",
+                R"({ "template": { "name": "T)" + std::to_string(i) + "\"" + next + " } }");
+        }
+        assets.Write(
+            "scenes/s.json",
+            R"({ "objects": [{ "name": "S", "components": { "SceneProbe": { "shot": "chain/T0" } } }] })");
+        const std::string error = assets.Load("s.json");
+        if (length <= kMaxTemplateDepth) {
+            EXPECT_EQ(error, "");
+        } else {
+            EXPECT_THAT(error, AllOf(StartsWith("templates/chain/T15.json: /template/components/"
+                                                "SceneProbe/shot: templates nested more than 16 "
+                                                "deep: chain/T0 -> chain/T1 -> "),
+                                     HasSubstr("-> chain/T15 -> chain/T16")));
+            EXPECT_EQ(error.find('\n'), std::string::npos);
+        }
+    }
+}
+
+TEST(SceneLimits, FiftyThousandSiblingsLoadAndARepeatedKeyAmongThemIsFound) {
+    ScratchAssets assets("siblings");
+    std::string objects;
+    for (int i = 0; i < 50000; ++i)
+        objects += (i ? ",{\"name\":\"O" : "{\"name\":\"O") + std::to_string(i) + "\"}";
+    assets.Write("scenes/wide.json", "{\"objects\":[" + objects + "]}");
+    size_t count = 0;
+    EXPECT_EQ(assets.Load("wide.json", &count), "");
+    EXPECT_EQ(count, 50000u);
+
+    // The last of 50,000 keys repeats the first.
+    std::string fields;
+    for (int i = 0; i < 50000; ++i) fields += "\"k" + std::to_string(i) + "\":1,";
+    assets.Write("scenes/keys.json", R"({"objects":[{"name":"A","components":{"SceneProbe":{)" +
+                                         fields + R"("k0":2}}}]})");
+    EXPECT_EQ(
+        assets.Load("keys.json"),
+        R"(scenes/keys.json: /objects/0/components/SceneProbe/k0: duplicate key "k0" (each key may appear once per object))");
+}
+
+// Levels made in code (and `navbake`) bake without a scene file: the bake itself refuses a
+// level past the bounds instead of handing it to Recast.
+TEST(NavBakeBounds, TheBakeItselfRefusesALevelPastTheBounds) {
+    auto quad = [](float x, float y, float z, float half) {
+        return std::vector<Vector3>{{x - half, y, z - half}, {x + half, y, z + half},
+                                    {x + half, y, z - half}, {x - half, y, z - half},
+                                    {x - half, y, z + half}, {x + half, y, z + half}};
+    };
+    struct Case {
+        Vector3 far;
+        const char* message;
+    } cases[] = {
+        {{0, 0, 1e5f}, "its footprint needs 134 x 666740 cells of 0.15"},
+        {{0, 0, 1e9f}, "its footprint needs"},
+        {{1e6f, 0, 1e6f}, "its footprint needs"},
+        {{0, 1e5f, 0}, "its height needs 1000000 layers of 0.1 (limit 8191)"},
+        // An infinite scale times a zero of the rotation: not a number, which every
+        // comparison passes over (a crash inside Recast once).
+        {{std::numeric_limits<float>::quiet_NaN(), 0, 0}, "reaches past the largest number"},
+        {{std::numeric_limits<float>::infinity(), 0, 0}, "reaches past the largest number"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        NavBakeInput input;
+        input.AddShape(quad(0, 0, 0, 10), 0);
+        input.AddShape(quad(c.far.x, c.far.y, c.far.z, 1), 0);
+        NavMeshTiles tiles;
+        std::string error;
+        EXPECT_FALSE(BakeNavMeshTiles(input, NavBakeSettings{}, tiles, error));
+        EXPECT_THAT(error,
+                    AllOf(StartsWith("the level is too large to bake: "), HasSubstr(c.message)));
+        EXPECT_TRUE(tiles.empty());
+    }
+    // Within the bounds the same two pieces bake.
+    NavBakeInput near;
+    near.AddShape(quad(0, 0, 0, 10), 0);
+    near.AddShape(quad(0, 0, 300, 10), 0);
+    NavMeshTiles tiles;
+    std::string error;
+    EXPECT_TRUE(BakeNavMeshTiles(near, NavBakeSettings{}, tiles, error)) << error;
 }
