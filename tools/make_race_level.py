@@ -30,6 +30,10 @@ Z_FIRST = 15.0
 PLATFORM_LENGTH = 45.0
 STAGE_PLATFORM_LENGTH = 25.0
 GAP = 30.0                  # slide length along the course
+# The last slide, down to the stage platform, runs twice as far: the player rides every slide in
+# the same time, a rival at her slide speed, so the long last slide is where a player who kept up
+# with the rivals pulls ahead of them.
+LAST_GAP = 60.0
 # The follow camera: close enough behind the player to see her heels grow, far enough back that
 # both rivals' lanes are in the picture.
 CAMERA_FRAMING = {"DistanceMin": 19, "DistanceMax": 20, "xAngleMax": 38}
@@ -66,16 +70,25 @@ RIVAL2_HEELS = (40, 0.005)
 
 LEVELS = {
     # rival walking speeds, straight-line (slide) speed, the player's first gate opens on heel
-    # heels_to_collect + 1, slides. The rivals walk about as fast as a quick player, so they stay
-    # beside her on the first platform, but reach their first gates only after she can have
-    # opened hers (a rival's first gate hides the player's first label); the slide speed of
-    # their last slide is what leaves the race to a player who keeps going.
-    1: dict(agent1=4.0, agent2=3.7, speed=4.0, heels_to_collect=9, slides=2),
-    2: dict(agent1=4.3, agent2=4.0, speed=4.5, heels_to_collect=9, slides=2),
-    3: dict(agent1=4.5, agent2=4.2, speed=5.0, heels_to_collect=9, slides=3),
+    # heels_to_collect + 1, slides. The rivals walk about as fast as a quick player collects her
+    # heels, so they race beside her across the first two platforms and ride their first slide
+    # at her side, but reach their first gates only after she can have opened hers (a rival's
+    # first gate hides the player's first label). Their long last slide, ridden at the slide
+    # speed, is what leaves the race to a player who keeps going.
+    1: dict(agent1=5.0, agent2=4.8, speed=7.0, heels_to_collect=9, slides=2),
+    2: dict(agent1=5.1, agent2=4.9, speed=7.0, heels_to_collect=9, slides=2),
+    3: dict(agent1=5.2, agent2=5.0, speed=7.0, heels_to_collect=9, slides=3),
 }
 # Every later gate of the player opens on the 13th heel of its platform (the race's rule).
 PLAYER_LATER_GATE_HEELS = 13
+
+
+def rival_first_slide_time(speed):
+    """Seconds a rival rides her first slide in a straight line at `speed`, from her slide start
+    (just past her gate) to her slide end (2 down the next platform), before her agent takes her
+    on: the whole ramp, so she goes down it as fast as a slide, not at a walk."""
+    along = slide_gap(1) + 1.5
+    return round(math.hypot(along, DROP) / speed + 0.2, 2)
 
 
 def gate_label_values(heels):
@@ -117,8 +130,17 @@ def top(k):
     return centre_y(k) - 1
 
 
+# The course being written: how many slides it has (its last slide is the long one).
+COURSE = {"slides": 2}
+
+
+def slide_gap(k):
+    """Length along the course of the slide from platform k down to platform k+1."""
+    return LAST_GAP if k == COURSE["slides"] else GAP
+
+
 def z_start(k):
-    return Z_FIRST + (PLATFORM_LENGTH + GAP) * (k - 1)
+    return Z_FIRST + sum(PLATFORM_LENGTH + slide_gap(j) for j in range(1, k))
 
 
 def z_end(k, last):
@@ -316,6 +338,7 @@ def finish_line(y, z):
 
 def scene(n, p):
     slides = p["slides"]
+    COURSE["slides"] = slides
     last = slides + 1                      # the stage platform
     sp = "Course/SlidePoints/"
 
@@ -469,11 +492,11 @@ def scene(n, p):
             "HeelsToCollect2": thresholds[1],
             "HeelsToCollect3": thresholds[2],
             "TwoSlidesLevel": slides == 2, "ThreeSlidesLevel": slides == 3,
-            # Her agent takes her over almost at once on the first slide, and on the second of a
-            # three-slide course, so she runs down the ramp at her walking speed and keeps up
-            # with the player on the next platform; the last slide carries her at the slide
-            # speed (the slack that leaves the race to a player who keeps going).
-            "NavMeshActiveTime1": 0.5, "NavMeshActiveTime2": 0.5,
+            # She rides her whole first slide at the slide speed, beside the player, before her
+            # agent takes her on; the second of a three-slide course she runs down at her
+            # walking speed; the last, long one carries her at the slide speed (the slack that
+            # leaves the race to a player who keeps going).
+            "NavMeshActiveTime1": rival_first_slide_time(p["speed"]), "NavMeshActiveTime2": 0.5,
             "NavMeshActiveTime3": 0,
             "SecondPlatIndex": per_platform, "ThirdPlatIndex": 2 * per_platform,
             "FinalPosDistance": 3,

@@ -45,15 +45,20 @@ TEST(RaceLooks, TheScreenshotRunCountsWhatLevelOneShowsAndBothRivalsAreInThePict
     REQUIRE_DISPLAY();
     TempDir dir;
     // The autopilot's race on level 1: just after the start, in the middle of the first
-    // platform, just before her first gate opens, and as she walks into it.
+    // platform, on the first slide, in the middle of the second platform and as she crosses the
+    // finish line; and, for her heels, just before her first gate opens.
     struct Moment {
         const char* name;
         int frame;
+        bool onFirstPlatform;
+        bool counted;  // one of the race's five moments
     };
-    const Moment moments[] = {{"start", 30},
-                              {"mid-platform 1", 240},
-                              {"before the first gate", 470},
-                              {"into the first gate", 520}};
+    const Moment moments[] = {{"start", 30, true, true},
+                              {"mid-platform 1", 240, true, true},
+                              {"before the first gate", 470, true, false},
+                              {"on the first slide", 545, false, true},
+                              {"mid-platform 2", 1050, false, true},
+                              {"at the finish", 1404, false, true}};
     std::vector<std::unique_ptr<Program>> runs;
     for (const Moment& m : moments) {
         const std::string tag = std::to_string(m.frame);
@@ -64,6 +69,8 @@ TEST(RaceLooks, TheScreenshotRunCountsWhatLevelOneShowsAndBothRivalsAreInThePict
             VirtualDisplay::Get().name(), dir));
     }
     std::map<std::string, std::map<std::string, long long>> seen;
+    int withBothRivals = 0;
+    std::string report;
     for (size_t i = 0; i < runs.size(); ++i) {
         const Moment& m = moments[i];
         SCOPED_TRACE(m.name);
@@ -84,10 +91,19 @@ TEST(RaceLooks, TheScreenshotRunCountsWhatLevelOneShowsAndBothRivalsAreInThePict
         seen[m.name] = Coverage(ui, {kRival1, kRival2, "Player/Model", kHeels[0], kHeels[1],
                                      "Course/Ground/Platform1"});
         EXPECT_GT(seen[m.name]["Player/Model"], 1000) << "the player is not in the picture";
-        EXPECT_GT(seen[m.name]["Course/Ground/Platform1"], 100000);
-        EXPECT_GE(seen[m.name][kRival1], 300) << "the first rival is not in the picture";
-        EXPECT_GE(seen[m.name][kRival2], 300) << "the second rival is not in the picture";
+        if (m.onFirstPlatform) {
+            EXPECT_GT(seen[m.name]["Course/Ground/Platform1"], 100000);
+        }
+        if (!m.counted) continue;
+        // A rival is in the picture when her colours cover a few hundred pixels.
+        const bool both = seen[m.name][kRival1] >= 300 && seen[m.name][kRival2] >= 300;
+        withBothRivals += both ? 1 : 0;
+        report += testing::PrintToString(m.name) + ": " + std::to_string(seen[m.name][kRival1]) +
+                  " / " + std::to_string(seen[m.name][kRival2]) + "\n";
     }
+    // The rivals race beside her across the first two platforms and down the first slide; only
+    // at the finish may she have left them behind.
+    EXPECT_GE(withBothRivals, 4) << "pixels of the first / second rival:\n" << report;
     // Nine heels in, her shoes stand far taller under her than at the start (measured against
     // her body, which the camera shows a little closer at the start).
     const auto heels = [&](const char* moment) {
