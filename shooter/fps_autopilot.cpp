@@ -13,6 +13,7 @@
 #include "engine/navigation/nav_mesh_agent.h"
 #include "engine/physics/physics.h"
 #include "shooter/app_constants.h"
+#include "shooter/cameras/fps_cam_manager.h"
 #include "shooter/fps_player.h"
 #include "shooter/squad_autopilot.h"
 
@@ -32,7 +33,21 @@ constexpr float kFightDistance = 8;
 constexpr float kAimSlack = 0.12f;
 // How fast the shipped shots fly: an impulse of BulletRange (10) on a body of mass 0.2.
 constexpr float kShotSpeed = 50;
-constexpr int kObstacleMask = 1 << 9;  // the arena's cover and boundary walls
+// A shot's ball: the shipped shot's sphere (radius 0.5) times the soldier's bulletScale, and the
+// room it wants beside a wall.
+constexpr float kShotRadius = 0.5f;
+constexpr float kShotMargin = 0.05f;
+// It backs off from a target nearer than the muzzle plus kTooClose (the target's body and the
+// shot's ball), until the target is kFarEnough beyond the muzzle: no further, since leaving the
+// target's own sensing volume (5 units round it) ends the engagement, and a last enemy that
+// then falls to the squad's shots wins nothing (only the end of a fire routine does).
+constexpr float kTooClose = 0.8f;
+constexpr float kFarEnough = 1.4f;
+constexpr double kBackOffSeconds = 1.5;
+// The arena's cover and boundary walls (layer 9), and the layer the first-person view moves a
+// wall to while it stands close in front of the camera (FPSCamManager): that wall still stops
+// the shots, so it still counts.
+constexpr int kObstacleMask = 1 << 9 | 1 << FPSCamManager::kHiddenLayer;
 
 bool HasFirstPersonPlayer(const World& world) {
     for (const auto& go : world.objects())
@@ -60,8 +75,8 @@ class FpsAutopilot : public SquadAutopilot {
         if (target) return Fight(world, soldier, *target, fire);
         // An enemy that came into the sensing volume while another was engaged is not engaged
         // until it enters again: step back out of it, so that it does.
-        if (GameObject* close = UnengagedEnemyInside(here))
-            return Flat(here - close->transform().position());
+        if (GameObject* close = UnengagedEnemyInside(world, here))
+            return StepOutOf(world, here, *close);
         Vector3 goal;
         if (!ChooseGoal(world, soldier, goal)) return {0, 0};
         return Walk(world, here, goal);
@@ -73,15 +88,10 @@ class FpsAutopilot : public SquadAutopilot {
     Vector2 Fight(World& world, PlayerSoldier& soldier, GameObject& target, bool& fire) {
         const Vector3 here = soldier.transform().position();
         const Vector3 at = target.transform().position();
-        if (soldier.FirePos) {
-            const Vector3 muzzle = soldier.FirePos->transform().position();
-            const Vector3 aim(at.x, muzzle.y, at.z);
-            const float reach = Vec::Distance(muzzle, aim);
-            if (reach > 1e-3f && Physics::Raycast(world, muzzle, (aim - muzzle) / reach, nullptr,
-                                                  reach, kObstacleMask))
-                return Walk(world, here, at);
-        }
+        if (soldier.FirePos && WallInTheWay(world, soldier, at)) return Walk(world, here, at);
         const float distance = FlatDistance(here, at);
+        if (const Vector2 away = BackOff(world, soldier, at, distance); away.x || away.y)
+            return away;
         Vector3 lead = at;
         if (const auto* agent = target.GetComponent<NavMeshAgent>())
             lead += agent->velocity() * (distance / kShotSpeed);
@@ -97,6 +107,47 @@ class FpsAutopilot : public SquadAutopilot {
         if (!onTarget || distance > kFightDistance) return towards;
         return {0, 0};
     }
+
+    // A target closer than the muzzle (the grown gun reaches up to three units ahead) is behind
+    // the shots' start: walk away from it until it stands well in front of the muzzle again, for
+    // kBackOffSeconds at most (a target that keeps up, a wall behind).
+    Vector2 BackOff(World& world, const PlayerSoldier& soldier, const Vector3& at, float distance) {
+        const double now = world.time.timeD;
+        const Vector3 here = soldier.transform().position();
+        const float muzzle =
+            soldier.FirePos ? FlatDistance(here, soldier.FirePos->transform().position()) : 0;
+        if (now >= backOffUntil_ && distance < muzzle + kTooClose)
+            backOffUntil_ = now + kBackOffSeconds;
+        if (now >= backOffUntil_) return {0, 0};
+        if (distance >= muzzle + kFarEnough) {
+            backOffUntil_ = 0;
+            return {0, 0};
+        }
+        return Walk(world, here, here + (here - at));
+    }
+
+    // Whether a wall stops the shots from the soldier's muzzle to `at`. Each gun growth moves
+    // the muzzle half a unit forward, so a grown gun can poke into a wall the soldier stands
+    // at, and a line that starts inside a wall does not meet it: the lines start at the body,
+    // at the muzzle's height. A shot is a ball that grows with the gun: a line that only grazes
+    // a wall's corner still sends it into the wall while the target fires back past that
+    // corner, so the lines the shot's two sides travel count too.
+    static bool WallInTheWay(World& world, const PlayerSoldier& soldier, const Vector3& at) {
+        const Vector3 body = soldier.transform().position();
+        const Vector3 start(body.x, soldier.FirePos->transform().position().y, body.z);
+        const Vector3 aim(at.x, start.y, at.z);
+        const float reach = Vec::Distance(start, aim);
+        if (reach <= 1e-3f) return false;
+        const Vector3 along = (aim - start) / reach;
+        const auto* fps = dynamic_cast<const FPSPlayer*>(&soldier);
+        const float scale = fps ? fps->bulletScale : 0;
+        const Vector3 side = Vector3(-along.z, 0, along.x) * (kShotRadius * scale + kShotMargin);
+        for (const Vector3& from : {start, start + side, start - side})
+            if (Physics::Raycast(world, from, along, nullptr, reach, kObstacleMask)) return true;
+        return false;
+    }
+
+    double backOffUntil_ = 0;
 };
 
 [[maybe_unused]] const bool kRegistered = [] {

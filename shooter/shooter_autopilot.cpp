@@ -45,8 +45,8 @@ class ShooterAutopilot : public SquadAutopilot {
         if (target) return Circle(world, here, target->transform().position());
         // An enemy that came into the sensing volume while another was engaged is not engaged
         // until it enters again: step back out of it, so that it does.
-        if (GameObject* close = UnengagedEnemyInside(here))
-            return Flat(here - close->transform().position());
+        if (GameObject* close = UnengagedEnemyInside(world, here))
+            return StepOutOf(world, here, *close);
         Vector3 goal;
         if (!ChooseGoal(world, soldier, goal)) return {0, 0};
         return Walk(world, here, goal);

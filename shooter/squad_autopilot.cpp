@@ -39,7 +39,15 @@ constexpr float kGatherReach = 45;
 constexpr float kOnTheWay = 10;
 constexpr float kUnsafeNearEnemy = 22;
 // Unengaged enemies this close are inside the soldier's sensing volume (8) with their bodies.
+// Stepping out of one goes on until it is kStepOutTo away: a body that stays at the volume's
+// edge never enters it, and a bot that turned back at kReengageDistance would walk to and fro
+// across that edge without the body ever crossing it. A step out that takes longer than
+// kStepOutSeconds (a wall the path cannot get round) is given up, and for kStepOutPause it walks
+// on as if that enemy were outside.
 constexpr float kReengageDistance = 8.5f;
+constexpr float kStepOutTo = 10.5f;
+constexpr double kStepOutSeconds = 3;
+constexpr double kStepOutPause = 2;
 // How often the path to the goal is planned again, and how close a path corner counts as
 // reached.
 constexpr float kReplanSeconds = 0.25f;
@@ -197,8 +205,33 @@ bool SquadAutopilot::NearAnEnemy(const Vector3& at) const {
     return false;
 }
 
-GameObject* SquadAutopilot::UnengagedEnemyInside(const Vector3& here) const {
-    return Nearest(here, enemies_, kReengageDistance);
+GameObject* SquadAutopilot::UnengagedEnemyInside(World& world, const Vector3& here) {
+    const double now = world.time.timeD;
+    if (GameObject* enemy = steppingOutOf_.get()) {
+        const bool alive = std::find(enemies_.begin(), enemies_.end(), enemy) != enemies_.end();
+        if (!alive || FlatDistance(here, enemy->transform().position()) >= kStepOutTo) {
+            steppingOutOf_ = nullptr;
+        } else if (now > stepOutUntil_) {
+            stepOutGivenUp_ = enemy->GetInstanceID();
+            stepOutAgainAt_ = now + kStepOutPause;
+            steppingOutOf_ = nullptr;
+        } else {
+            return enemy;
+        }
+    }
+    GameObject* close = Nearest(here, enemies_, kReengageDistance);
+    if (!close || (close->GetInstanceID() == stepOutGivenUp_ && now < stepOutAgainAt_))
+        return nullptr;
+    steppingOutOf_ = close;
+    stepOutUntil_ = now + kStepOutSeconds;
+    return close;
+}
+
+Vector2 SquadAutopilot::StepOutOf(World& world, const Vector3& here, GameObject& enemy) {
+    const Vector3 at = enemy.transform().position();
+    const Vector2 away = Flat(here - at);
+    if (away.x == 0 && away.y == 0) return Flat(Vector3(1, 0, 0));
+    return Walk(world, here, at + Vector3(away.x, 0, away.y) * (kStepOutTo + 1));
 }
 
 // ---------------------------------------------------------------- choosing where to go

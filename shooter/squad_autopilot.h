@@ -41,8 +41,11 @@ class SquadAutopilot : public cli::Autopilot {
     // do. Keeps `prey_` up to date.
     bool ChooseGoal(World& world, PlayerSoldier& soldier, Vector3& goal);
     // An enemy that came into the sensing volume while another one was engaged (it is engaged
-    // only when it enters again), or none.
-    GameObject* UnengagedEnemyInside(const Vector3& here) const;
+    // only when it enters again), or none. Once it answers an enemy, it keeps answering it until
+    // that enemy is well outside the volume, so that walking back in crosses the volume's edge.
+    GameObject* UnengagedEnemyInside(World& world, const Vector3& here);
+    // The joystick direction away from `enemy`, round the walls on the navigation mesh.
+    Vector2 StepOutOf(World& world, const Vector3& here, GameObject& enemy);
 
     GameObject* Nearest(const Vector3& here, const std::vector<GameObject*>& among,
                         float reach) const;
@@ -64,8 +67,12 @@ class SquadAutopilot : public cli::Autopilot {
     bool GivenUp(const GameObject& go) const;
     GameObject* ChoosePrey(const Vector3& here) const;
 
-    bool released_ = false;    // the match is over and the input was let go
-    double panelSeenAt_ = -1;  // real time the end panel was first seen
+    Ref<GameObject> steppingOutOf_;  // the enemy it steps out of the sensing volume of
+    double stepOutUntil_ = 0;        // when it gives that up (a wall in the way)
+    int stepOutGivenUp_ = 0;         // instance id of the enemy it last gave up stepping out of
+    double stepOutAgainAt_ = 0;      // ...and when it may step out of that one again
+    bool released_ = false;          // the match is over and the input was let go
+    double panelSeenAt_ = -1;        // real time the end panel was first seen
     bool panelButtonPressed_ = false;
     int watchedGoal_ = 0;  // instance id of the goal whose progress is watched
     float closest_ = 0;    // the nearest it has come to that goal

@@ -62,7 +62,7 @@ int Errors(const std::vector<Json>& lines) {
 }  // namespace
 
 TEST(FirstPersonAutopilot, WinsTheFpsArenaAndGrowsItsGunWithThePickablesOnTheWay) {
-    // Its victory panel came at 32.9 s (the last enemy fell at 26.8 s) when this was written.
+    // Its victory panel came at 33.8 s (the last enemy fell at 27.8 s) when this was written.
     TempDir dir;
     const SimRun run = Sim(dir, {"--scene", std::to_string(kFpsArena), "--seconds", "60", "--watch",
                                  "FPSPlayer.bulletScale", "--watch", "AppConstants.EnemiesDied"});
@@ -90,25 +90,67 @@ TEST(FirstPersonAutopilot, WinsTheFpsArenaAndGrowsItsGunWithThePickablesOnTheWay
 }
 
 TEST(ShooterAutopilot, ALongRunWinsEveryArenaInTurnAndWrapsToTheFirst) {
-    // Victories came at 38.5 s (TPS), 121.2 s (TPS_Rewards) and 161.8 s (FPS) when this was
-    // written; after each, the bot looks at the panel for 1.5 s before it presses Other mode.
+    // With seed 1 the victories came at 46.5 s (TPS), 127.6 s (TPS_Rewards) and 164.0 s (FPS)
+    // when this was written, the third by 201.7 s (seed 14) at the latest over seeds 1 to 40. Seed
+    // 1 once stalled 74 s in the first-person arena (a cover wall the camera had hidden counted as
+    // no wall), and seed 31 of TPS_Rewards for good (an enemy left at the sensing volume's edge).
+    // After each victory the bot looks at the panel for 1.5 s before it presses Other mode.
+    for (const char* seed : {"1", "5", "14"}) {
+        SCOPED_TRACE(std::string("seed ") + seed);
+        TempDir dir;
+        const SimRun run = Sim(dir, {"--seconds", "240", "--seed", seed});
+        ASSERT_EQ(run.result.code, 0) << run.result.err;
+        const std::vector<Json> ends = OfType(run.lines, "match");
+        const std::vector<Json> scenes = OfType(run.lines, "scene");
+        ASSERT_GE(ends.size(), 3u);
+        ASSERT_GE(scenes.size(), 4u);
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(ends[i]["result"], "victory");
+            EXPECT_EQ(ends[i]["index"], i);
+            EXPECT_EQ(scenes[i]["index"], i);
+            const double pause = scenes[i + 1]["rt"].get<double>() - ends[i]["rt"].get<double>();
+            EXPECT_GT(pause, 1.0);
+            EXPECT_LT(pause, 2.0);
+        }
+        EXPECT_EQ(scenes[3]["index"], 0) << "Other mode in the last arena opens the first";
+        EXPECT_EQ(Errors(run.lines), 0);
+    }
+}
+
+TEST(FirstPersonAutopilot, WinsWhereItsGrownGunOnceShotIntoWallsOrPastItsTarget) {
+    // Seeds of the first-person arena alone that once went wrong, with the victory panel's time
+    // when this was written.
+    struct Case {
+        const char* seed;
+        const char* what;
+    };
+    for (const Case& c :
+         {Case{"44", "the grown gun's muzzle inside a wall the soldier stood at (stall; 36.9 s)"},
+          Case{"98", "a sight line grazing a wall's corner the shots hit (defeat; 42.4 s)"},
+          Case{"22", "a target closer than the grown gun's muzzle (defeat; 42.4 s)"}}) {
+        SCOPED_TRACE(std::string("seed ") + c.seed + ": " + c.what);
+        TempDir dir;
+        const SimRun run =
+            Sim(dir, {"--scene", std::to_string(kFpsArena), "--seconds", "80", "--seed", c.seed});
+        ASSERT_EQ(run.result.code, 0) << run.result.err;
+        const std::vector<Json> ends = OfType(run.lines, "match");
+        ASSERT_FALSE(ends.empty()) << "no end of the match within 80 s";
+        EXPECT_EQ(ends[0]["result"], "victory");
+        EXPECT_EQ(Errors(run.lines), 0);
+    }
+}
+
+TEST(ShooterAutopilot, WinsTpsRewardsWhereAnEnemyStoodAtTheSensingVolumesEdge) {
+    // With seed 31 the third-person bot once walked to and fro at 8.4 units from an enemy for
+    // the rest of the match: too far for the enemy's body to enter the sensing volume, too near
+    // for the bot to walk back in. It won at 73.9 s when this was written.
     TempDir dir;
-    const SimRun run = Sim(dir, {"--seconds", "240"});
+    const SimRun run = Sim(dir, {"--scene", "1", "--seconds", "150", "--seed", "31"});
     ASSERT_EQ(run.result.code, 0) << run.result.err;
     const std::vector<Json> ends = OfType(run.lines, "match");
-    const std::vector<Json> scenes = OfType(run.lines, "scene");
-    ASSERT_GE(ends.size(), 3u);
-    ASSERT_GE(scenes.size(), 4u);
-    for (int i = 0; i < 3; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(ends[i]["result"], "victory");
-        EXPECT_EQ(ends[i]["index"], i);
-        EXPECT_EQ(scenes[i]["index"], i);
-        const double pause = scenes[i + 1]["rt"].get<double>() - ends[i]["rt"].get<double>();
-        EXPECT_GT(pause, 1.0);
-        EXPECT_LT(pause, 2.0);
-    }
-    EXPECT_EQ(scenes[3]["index"], 0) << "Other mode in the last arena opens the first";
+    ASSERT_FALSE(ends.empty()) << "no end of the match within 150 s";
+    EXPECT_EQ(ends[0]["result"], "victory");
     EXPECT_EQ(Errors(run.lines), 0);
 }
 
