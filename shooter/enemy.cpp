@@ -14,6 +14,7 @@
 #include "shooter/bullet_behavior.h"
 #include "shooter/game_manager.h"
 #include "shooter/model_look.h"
+#include "shooter/player_soldier.h"
 #include "shooter/squad.h"
 
 namespace hs {
@@ -331,6 +332,8 @@ void Enemy::Die() {
             gm->GeneratePickable(transform());
     }
     world().Destroy(&gameObject());
+    if (AppConstants* k = AppConstants::Instance.get(); k && k->EnemiesDied >= k->EnemyCount)
+        if (auto* soldier = world().FindObjectOfType<PlayerSoldier>()) soldier->LastEnemyDown();
 }
 
 void Enemy::DamageEffect() {

@@ -139,6 +139,10 @@ Routine PlayerSoldier::FireBullets([[maybe_unused]] Ref<GameObject> g, Ref<IBlas
     StartVictory();
 }
 
+void PlayerSoldier::LastEnemyDown() {
+    if (!FiringEngine && !isDead_ && !celebrating) StartVictory();
+}
+
 void PlayerSoldier::StartVictory() {
     AppConstants* k = AppConstants::Instance.get();
     if (k && k->EnemiesDied >= k->EnemyCount) StartRoutine(VictoryCelebrations());

@@ -93,6 +93,11 @@ class PlayerSoldier : public Component, public IBlastTarget {
     RoutineHandle FiringEngine;
     RoutineHandle LookingEngine;
 
+    // The last enemy fell. The victory starts when the soldier's fire routine ends; one that
+    // fell to something else (the squad's shots after the soldier left the engagement) would
+    // leave the match without an end, so then it starts at once.
+    void LastEnemyDown();
+
     void Start() override;
     void OnTriggerEnter(Collider& other) override;
     void OnTriggerStay(Collider& other) override;

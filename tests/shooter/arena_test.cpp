@@ -376,6 +376,19 @@ Button* BoundTo(const GameObject& root, const std::string& operation) {
     return nullptr;
 }
 
+// The last enemy may fall to the squad's shots while the soldier is not engaged (its fire
+// routine, whose end starts the victory, is not running): the match must still be won.
+TEST_P(ShippedArenaLayout, TheLastEnemyFallingToOthersStillStartsTheVictory) {
+    Play(0.5);
+    PlayerSoldier& soldier = Soldier();
+    ASSERT_FALSE(soldier.FiringEngine);
+    for (Enemy* e : All<Enemy>())
+        while (!e->IsDead()) e->TakeHit(nullptr);
+    w.Step(kFrame);
+    EXPECT_EQ(AppConstants::Instance->EnemiesDied, AppConstants::Instance->EnemyCount);
+    EXPECT_TRUE(soldier.celebrating);
+}
+
 TEST_P(ShippedArenaLayout, StartButtonCameraPanelAndEndPanelsWithTheirButtons) {
     GameObject* canvas = w.Find("Canvas");
     ASSERT_TRUE(canvas);
