@@ -12,30 +12,15 @@
 #include "shooter/allie_soldier.h"
 #include "shooter/enemy.h"
 #include "shooter/field_of_view.h"
+#include "tests/shooter/sight_fixture.h"
 
 using namespace hs;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60;
-constexpr int kSightScene = 2;
+using sight_test::kFrame;
 
-struct Sight : ::testing::Test {
-    World w;
-    std::shared_ptr<AssetLibrary> lib;
-    Enemy* watcher = nullptr;
-    FieldOfView* fov = nullptr;
-
-    void SetUp() override {
-        lib = AssetLibrary::Open(std::string(HS_TEST_DATA) + "/shooter/enemy");
-        w.SetSceneSource(lib);
-        w.LoadSceneNow(kSightScene);
-        GameObject* go = w.Find("Watcher");
-        ASSERT_TRUE(go);
-        watcher = go->GetComponent<Enemy>();
-        fov = go->GetComponent<FieldOfView>();
-        ASSERT_TRUE(watcher && fov);
-    }
+struct Sight : sight_test::SightScene {
     Enemy* Target(Vector3 at) {
         GameObject* go =
             w.Instantiate(Template{"Target", lib->LoadTemplate("Target")}, at, kIdentity);

@@ -11,33 +11,21 @@
 
 #include "engine/physics/physics.h"
 #include "engine/render/mesh_filter.h"
-#include "engine/scene/asset_library.h"
 #include "shooter/enemy.h"
 #include "shooter/field_of_view.h"
+#include "tests/shooter/sight_fixture.h"
 
 using namespace hs;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60;
-constexpr int kSightScene = 2;
+using sight_test::kFrame;
 constexpr int kObstacleLayer = 9;
 
-struct SightRays : ::testing::Test {
-    World w;
-    std::shared_ptr<AssetLibrary> lib;
-    Enemy* watcher = nullptr;
-    FieldOfView* fov = nullptr;
-
+struct SightRays : sight_test::SightScene {
     void SetUp() override {
-        lib = AssetLibrary::Open(std::string(HS_TEST_DATA) + "/shooter/enemy");
-        w.SetSceneSource(lib);
-        w.LoadSceneNow(kSightScene);
-        GameObject* go = w.Find("Watcher");
-        ASSERT_TRUE(go);
-        watcher = go->GetComponent<Enemy>();
-        fov = go->GetComponent<FieldOfView>();
-        ASSERT_TRUE(watcher && fov);
+        SightScene::SetUp();
+        if (HasFatalFailure()) return;
         Obstacle("Slab", {-5, 1, 5}, 30, {6, 4, 0.6f});
         Obstacle("Fence", {0, 1, 10.15f}, 0, {2, 4, 0.1f});
     }
