@@ -350,6 +350,18 @@ def squad_of(index, x, z, count):
     return out
 
 
+def player_body():
+    """What both player soldiers stand, sense and walk with."""
+    return {
+        "CharacterController": {"radius": 0.4, "height": 2.4, "center": [0, 1.2, 0]},
+        # The sensing volume: enemies and foreign soldiers inside are engaged, free soldiers
+        # recruited, pickables collected.
+        "SphereCollider": {"isTrigger": True, "radius": PLAYER_SENSING, "center": [0, 1, 0]},
+        "Rigidbody": {"isKinematic": True, "useGravity": False},
+        "CharacterMovements": {"joystick": "Canvas/Joystick", "AllowMove": True, "WalkSpeed": 9},
+    }
+
+
 def player(x, z):
     p = "Player"
     arc = 13.0  # the boundary arc in front of the soldier shows the shooting range
@@ -357,12 +369,7 @@ def player(x, z):
     return {
         "name": p, "tag": "Player", "layer": LAYER_PLAYER, "position": [x, 0, z],
         "components": {
-            "CharacterController": {"radius": 0.4, "height": 2.4, "center": [0, 1.2, 0]},
-            # The sensing volume: enemies and foreign soldiers inside are engaged, free soldiers
-            # recruited, pickables collected.
-            "SphereCollider": {"isTrigger": True, "radius": PLAYER_SENSING, "center": [0, 1, 0]},
-            "Rigidbody": {"isKinematic": True, "useGravity": False},
-            "CharacterMovements": {"joystick": "Canvas/Joystick", "AllowMove": True, "WalkSpeed": 9},
+            **player_body(),
             "Player": {"FirePos": p + "/Model/FirePos", "HealthBar": p + "/HealthBarHolder/HealthBar",
                        "AimLine": p + "/AimLine", "HealthTweener": p + "/HealthBarHolder/HealthBar",
                        "GunPosition": p + "/Model/Gun", "BoundLineRendered": p + "/RangeArc",
@@ -426,10 +433,7 @@ def fps_player(x, z):
     return {
         "name": p, "tag": "Player", "layer": LAYER_PLAYER, "position": [x, 0, z],
         "components": {
-            "CharacterController": {"radius": 0.4, "height": 2.4, "center": [0, 1.2, 0]},
-            "SphereCollider": {"isTrigger": True, "radius": PLAYER_SENSING, "center": [0, 1, 0]},
-            "Rigidbody": {"isKinematic": True, "useGravity": False},
-            "CharacterMovements": {"joystick": "Canvas/Joystick", "AllowMove": True, "WalkSpeed": 9},
+            **player_body(),
             "FPSPlayer": {"FirePos": p + "/FirePos", "HealthBar": bar, "AimLine": p + "/AimLine",
                           "TargetLine": p + "/TargetLine", "HealthTweener": bar,
                           "ModelMaterials": [material("Player Blue", COLOURS["player"]),
