@@ -8,6 +8,7 @@
 
 #include <random>
 
+#include "bench/alloc_counter.h"
 #include "engine/engine.h"
 #include "engine/physics/physics.h"
 
@@ -36,7 +37,8 @@ struct BenchWalker : Component {
 struct BenchShot : Component {
     void Update() override {
         const Vector3 p = transform().position();
-        if (Wrap(p.x) != p.x || Wrap(p.z) != p.z) transform().SetPosition({Wrap(p.x), 1, Wrap(p.z)});
+        if (Wrap(p.x) != p.x || Wrap(p.z) != p.z)
+            transform().SetPosition({Wrap(p.x), 1, Wrap(p.z)});
     }
 };
 
@@ -103,6 +105,7 @@ struct Arena {
 static void BM_PhysicsFrame_500Characters300Shots200Boxes(benchmark::State& state) {
     Arena arena;
     const long before = BenchContacts::delivered;
+    const long allocationsBefore = bench::AllocationCount();
     long frames = 0;
     for (auto _ : state) {
         arena.w.Step(kDt);
@@ -110,6 +113,10 @@ static void BM_PhysicsFrame_500Characters300Shots200Boxes(benchmark::State& stat
     }
     state.counters["contacts/frame"] =
         static_cast<double>(BenchContacts::delivered - before) / static_cast<double>(frames);
+    // New pairs past Bullet's pools and contact lists growing to a new size.
+    state.counters["allocs/frame"] =
+        static_cast<double>(bench::AllocationCount() - allocationsBefore) /
+        static_cast<double>(frames);
 }
 BENCHMARK(BM_PhysicsFrame_500Characters300Shots200Boxes)->Unit(benchmark::kMillisecond);
 

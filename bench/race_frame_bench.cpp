@@ -1,8 +1,8 @@
 // Frame cost of a race level's game logic, headless, and the heap allocations a frame makes
-// (the "allocs/frame" counter). The shipped build's race level N is played by the race
-// autopilot from three seconds in, for ten seconds: walking, heels, the first gate and slide.
-// "with rivals" runs the whole race; "player only" switches the rivals off, so the counter
-// shows what the player's own steering, heels and slide cost.
+// (the "allocs/frame" counter, and how many frames allocate at all). The shipped build's race level
+// N is played by the race autopilot from three seconds in, for ten seconds: walking, heels, the
+// first gate and slide. "with rivals" runs the whole race; "player only" switches the rivals off,
+// so the counter shows what the player's own steering, heels and slide cost.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -38,14 +38,19 @@ void PlayRaceFrames(benchmark::State& state, bool withRivals) {
         w.Step(kDt);
     };
     for (int i = 0; i < 180; ++i) frame();
-    long frames = 0;
+    long frames = 0, allocatingFrames = 0;
     const long before = bench::AllocationCount();
     for (auto _ : state) {
+        const long start = bench::AllocationCount();
         frame();
+        allocatingFrames += bench::AllocationCount() != start;
         ++frames;
     }
     state.counters["allocs/frame"] =
         static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(frames);
+    // The frames that allocate at all: those in which objects are switched on (a pickup, a
+    // dropped heel) or a contact list first grows; walking and sliding frames allocate nothing.
+    state.counters["allocating frames"] = static_cast<double>(allocatingFrames);
 }
 
 }  // namespace

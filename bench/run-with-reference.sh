@@ -45,7 +45,7 @@ for i in range(rounds):
         ms = b["real_time"] * scale[b["time_unit"]]
         if ms < best.get(b["name"], float("inf")):
             best[b["name"]] = ms
-            counters[b["name"]] = {k: v for k, v in b.items() if k.endswith("/frame") or k == "hit %"}
+            counters[b["name"]] = {k: v for k, v in b.items() if k.endswith("/frame") or k in ("hit %", "allocating frames")}
 against = {
     "BM_PhysicsFrame_500Characters300Shots200Boxes": ("physics", 1.0),
     "BM_Raycast_10000Rays": ("rays", 0.6),

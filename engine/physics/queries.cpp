@@ -3,17 +3,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/physics/bullet_convert.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_scene.h"
+#include "engine/physics/ray_shapes.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/scene_impl.h"
 
 namespace hs {
 
 using physics_detail::ColliderProxy;
+using physics_detail::IsRayPrimitive;
+using physics_detail::RayAgainstPrimitive;
 using physics_detail::SceneImpl;
+using physics_detail::ShapeRayHit;
 using physics_detail::ToBt;
 using physics_detail::ToHs;
 
@@ -67,6 +72,10 @@ class RayCollector : public btCollisionWorld::RayResultCallback {
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return RayResultCallback::needsCollision(proxy) && PassesLayerMask(scene_, proxy, mask_);
     }
+    // Bullet's own filter groups only: the layers are checked hit by hit.
+    bool PassesGroups(btBroadphaseProxy* proxy) const {
+        return RayResultCallback::needsCollision(proxy);
+    }
 
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
         int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0;
@@ -98,14 +107,117 @@ class RayCollector : public btCollisionWorld::RayResultCallback {
     std::vector<RayHitRecord>* all_;
 };
 
+// The ray against one Bullet object: spheres, capsules, boxes and compounds of them in closed
+// form, every other shape by Bullet's own test. Hits go to `cb` as Bullet would report them
+// (a compound's child by its index), so the collector treats both alike. The closed forms are
+// cheaper than reaching the object's layer through its collider, so the collector checks the
+// layer of their hits only; the costlier Bullet tests are spared for objects off the mask.
+void RayAgainstObject(const btCollisionObject& object, const btVector3& from, const btVector3& to,
+                      RayCollector& cb) {
+    const btCollisionShape& shape = *object.getCollisionShape();
+    const btTransform& pose = object.getWorldTransform();
+    auto report = [&](const ShapeRayHit& hit, const btMatrix3x3& basis, int child) {
+        btCollisionWorld::LocalShapeInfo info{-1, child};
+        btCollisionWorld::LocalRayResult result(&object, child >= 0 ? &info : nullptr,
+                                                basis * hit.normal, hit.fraction);
+        cb.addSingleResult(result, true);
+    };
+    if (IsRayPrimitive(shape)) {
+        ShapeRayHit hit;
+        if (RayAgainstPrimitive(shape, pose.invXform(from), pose.invXform(to),
+                                cb.m_closestHitFraction, hit))
+            report(hit, pose.getBasis(), -1);
+        return;
+    }
+    if (shape.getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+        const auto& compound = static_cast<const btCompoundShape&>(shape);
+        const int n = compound.getNumChildShapes();
+        bool primitives = true;
+        for (int i = 0; i < n && primitives; ++i)
+            primitives = IsRayPrimitive(*compound.getChildShape(i));
+        if (primitives) {
+            for (int i = 0; i < n; ++i) {
+                const btTransform childPose = pose * compound.getChildTransform(i);
+                ShapeRayHit hit;
+                if (RayAgainstPrimitive(*compound.getChildShape(i), childPose.invXform(from),
+                                        childPose.invXform(to), cb.m_closestHitFraction, hit))
+                    report(hit, childPose.getBasis(), i);
+            }
+            return;
+        }
+    }
+    if (!cb.needsCollision(const_cast<btCollisionObject&>(object).getBroadphaseHandle())) return;
+    btTransform fromPose(btMatrix3x3::getIdentity(), from), toPose(btMatrix3x3::getIdentity(), to);
+    btCollisionWorld::rayTestSingle(fromPose, toPose, const_cast<btCollisionObject*>(&object),
+                                    &shape, pose, cb);
+}
+
+// The broadphase's two trees (moving and resting objects) walked along the ray from `from` to
+// `to`. Boxes beyond the nearest hit so far are left out (a collector of every hit keeps that
+// at the ray's end). Ordering children by distance does not pay: few rays hit anything.
+void CastRay(SceneImpl& s, const btVector3& from, const btVector3& to, RayCollector& cb) {
+    // Four lanes at once (x, y, z and an unused one): most of a cast is these box tests.
+    using Float4 = float __attribute__((vector_size(16)));
+    static_assert(sizeof(btVector3) == sizeof(Float4), "Bullet built with single precision");
+    auto load = [](const btVector3& v) {
+        Float4 f;
+        std::memcpy(&f, &v, sizeof f);
+        return f;
+    };
+    const btVector3 d = to - from;
+    Float4 start = load(from), inverse{0, 0, 0, 0};
+    start[3] = 0;
+    for (int i = 0; i < 3; ++i) inverse[i] = d[i] == 0 ? BT_LARGE_FLOAT : 1 / d[i];
+    // Whether the ray meets the box before `limit` (a fraction of the ray).
+    auto meets = [&](const btDbvtVolume& box, btScalar limit) {
+        const Float4 t0 = (load(box.Mins()) - start) * inverse;
+        const Float4 t1 = (load(box.Maxs()) - start) * inverse;
+        const Float4 near = t0 < t1 ? t0 : t1, far = t0 < t1 ? t1 : t0;
+        const btScalar lo = std::max(std::max(near[0], near[1]), std::max(near[2], btScalar(0)));
+        const btScalar hi = std::min(std::min(far[0], far[1]), std::min(far[2], limit));
+        return lo <= hi;
+    };
+    std::vector<const btDbvtNode*>& stack = s.rayStack;
+    for (const btDbvt* tree : {&s.broadphase.m_sets[0], &s.broadphase.m_sets[1]}) {
+        if (!tree->m_root || !meets(tree->m_root->volume, cb.m_closestHitFraction)) continue;
+        stack.clear();
+        stack.push_back(tree->m_root);
+        while (!stack.empty()) {
+            const btDbvtNode* node = stack.back();
+            stack.pop_back();
+            if (node->isleaf()) {
+                auto* proxy = static_cast<btBroadphaseProxy*>(node->data);
+                if (cb.PassesGroups(proxy))
+                    RayAgainstObject(*static_cast<btCollisionObject*>(proxy->m_clientObject), from,
+                                     to, cb);
+                continue;
+            }
+            const btScalar limit = cb.m_closestHitFraction;
+            const bool in0 = meets(node->childs[0]->volume, limit);
+            const bool in1 = meets(node->childs[1]->volume, limit);
+            if (in1) stack.push_back(node->childs[1]);
+            if (in0) stack.push_back(node->childs[0]);
+        }
+    }
+}
+
+// Rays up to this long are cast as they are: hits along them keep a precision far finer than
+// the end tolerance, and most rays of the games (sight, clear shots, ground probes) are short.
+constexpr float kPlainRayLength = 1000;
+
 // Casts from origin along direction; false when nothing can be hit. `length` is how far the
-// Bullet ray reaches (no further than the world's objects, so an endless ray stays precise).
+// Bullet ray reaches (a long or endless ray no further than the world's objects, so that it
+// stays precise).
 bool PrepareRay(SceneImpl& s, const Vector3& origin, const Vector3& direction, float maxDistance,
                 Vector3& dir, float& length) {
     if (!(maxDistance >= 0)) return false;
     float len = glm::length(direction);
     if (!(len > 0) || !std::isfinite(len)) return false;
     dir = direction / len;
+    if (maxDistance <= kPlainRayLength) {
+        length = maxDistance + kEndSlack * std::max(1.0f, maxDistance);
+        return true;
+    }
     btVector3 lo, hi;
     s.broadphase.getBroadphaseAabb(lo, hi);
     if (!(lo.x() <= hi.x())) return false;  // nothing in the world
@@ -140,7 +252,7 @@ bool PhysicsScene::Raycast(const Vector3& origin, const Vector3& direction, Rayc
     float length = 0;
     if (!PrepareRay(s, origin, direction, maxDistance, dir, length)) return false;
     RayCollector cb(s, layerMask, nullptr);
-    s.dynamics.rayTest(ToBt(origin), ToBt(origin + dir * length), cb);
+    CastRay(s, ToBt(origin), ToBt(origin + dir * length), cb);
     if (!cb.hasHit() || !cb.best.proxy) return false;
     RaycastHit h = MakeHit(cb.best, origin, dir, length);
     if (!WithinReach(h.distance, maxDistance)) return false;
@@ -158,7 +270,7 @@ void PhysicsScene::RaycastAll(const Vector3& origin, const Vector3& direction,
     if (!PrepareRay(s, origin, direction, maxDistance, dir, length)) return;
     std::vector<RayHitRecord> records;
     RayCollector cb(s, layerMask, &records);
-    s.dynamics.rayTest(ToBt(origin), ToBt(origin + dir * length), cb);
+    CastRay(s, ToBt(origin), ToBt(origin + dir * length), cb);
     for (const RayHitRecord& r : records) {
         RaycastHit h = MakeHit(r, origin, dir, length);
         if (WithinReach(h.distance, maxDistance)) out.push_back(h);

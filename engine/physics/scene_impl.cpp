@@ -135,11 +135,26 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProx
     return true;
 }
 
+namespace {
+
+// Bullet's contact and pair pools, made with every world (a template being read makes one too).
+// Bullet's defaults of 4096 each cost some megabytes written at every world's start; a crowded
+// arena keeps a few hundred pairs, and past the pools Bullet takes memory from the heap.
+btDefaultCollisionConstructionInfo CollisionPools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 1024;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+    return info;
+}
+
+}  // namespace
+
 SceneImpl::SceneImpl(PhysicsSystem& sys, World& w, int id)
     : system(sys),
       world(w),
       sceneId(id),
       filter(*this),
+      config(CollisionPools()),
       dispatcher(&config),
       broadphase(&pairCache),
       dynamics(&dispatcher, &broadphase, &solver, &config),
@@ -148,6 +163,9 @@ SceneImpl::SceneImpl(PhysicsSystem& sys, World& w, int id)
     // Moved static objects get their bounds refreshed one by one.
     dynamics.setForceUpdateAllAabbs(false);
     dynamics.setGravity(btVector3(0, 0, 0));  // each body gets gravity of its own
+    // A moving object's broadphase box reaches ahead by its own size along its motion, so a
+    // walking crowd re-sorts Bullet's tree every few steps rather than at every step.
+    broadphase.setVelocityPrediction(1);
 }
 
 SceneImpl::~SceneImpl() {
