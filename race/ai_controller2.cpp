@@ -1,7 +1,8 @@
 #include "race/ai_controller2.h"
 
+#include <algorithm>
 #include <charconv>
-#include <string>
+#include <string_view>
 
 #include "engine/animation/animator.h"
 #include "race/rival_reflection.h"
@@ -16,11 +17,9 @@ constexpr int kDropWindows = 8;       // the last one drops heels without wearin
 constexpr Vector3 kThirdSlideHolderAt{-258.51f, -1.88f, 17.71f};
 
 // The shortest decimal text that reads back as the same value ("0.0375", "0").
-std::string DecimalText(float v) {
-    char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, r.ptr);
-}
+// "<seconds>AI movement time", built on the stack: this line is logged on every frame of the
+// first slide, which must not allocate.
+constexpr std::string_view kMovementTimeText = "AI movement time";
 }  // namespace
 
 void Ai_Controller2::Start() {
@@ -33,7 +32,10 @@ float Ai_Controller2::HeelStep() const {
 }
 
 void Ai_Controller2::FirstSlideFrame() {
-    world().log().Info(DecimalText(movementTime) + "AI movement time");
+    char line[48];
+    char* end = std::to_chars(line, line + 32, movementTime).ptr;
+    end = std::copy(kMovementTimeText.begin(), kMovementTimeText.end(), end);
+    world().log().Info(std::string_view(line, static_cast<size_t>(end - line)));
 }
 
 float Ai_Controller2::FirstSlideWear(int) const {

@@ -21,6 +21,8 @@ class Log {
 
   private:
     std::vector<Sink> sinks_;
+    std::string line_;  // the line being handed to the sinks
+    bool writing_ = false;
 };
 
 }  // namespace hs
