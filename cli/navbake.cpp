@@ -11,7 +11,7 @@
 
 #include "cli/tools.h"
 #include "engine/navigation/nav_mesh_store.h"
-#include "engine/scene/scene_json.h"
+#include "engine/scene/asset_library.h"
 
 namespace hs::cli {
 
@@ -94,11 +94,9 @@ int RunNavBake(const std::vector<std::string>& given, const std::string& assetsD
     return failed ? 2 : 0;
 }
 
-bool StoredNavMeshUpToDate(const std::string& file, const std::string& assetsDir,
-                           std::string& problem) {
-    const Json doc = ReadJsonFile(file, file);
-    if (!doc.is_object() || !doc.contains("objects")) return true;  // a template
-    const SceneNavMesh scene = InspectSceneNavMesh(file, assetsDir);
+bool StoredNavMeshUpToDate(AssetLibrary& build, std::string& problem) {
+    const std::string& file = build.ScenePath(0);
+    const SceneNavMesh scene = InspectSceneNavMesh(build, 0);
     if (!scene.hasNavigation || scene.state == StoredNavMeshState::Fresh) return true;
     const std::string stored = StoredNavMeshPath(scene.scene);
     const std::string tool = "`heelsquad navbake " + scene.scene + "`";

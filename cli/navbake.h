@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+namespace hs {
+class AssetLibrary;
+}
+
 namespace hs::cli {
 
 // Every FILE (none: every scene in `assetsDir`/scenes). A mesh that is up to date is left alone
@@ -14,10 +18,10 @@ namespace hs::cli {
 int RunNavBake(const std::vector<std::string>& files, const std::string& assetsDir, bool force,
                std::ostream& out, std::ostream& err);
 
-// For `check`: false, with a line for the user in `problem`, when `file` is a scene with
-// navigation whose stored mesh is missing, stale or unusable. Templates and scenes without
-// navigation are fine. Throws SceneError for a bad file.
-bool StoredNavMeshUpToDate(const std::string& file, const std::string& assetsDir,
-                           std::string& problem);
+// For `check`: builds the one scene of `scene` (a build of one scene file), which throws
+// SceneError when the scene is bad; then false, with a line for the user in `problem`, when it
+// has navigation whose stored mesh is missing, stale or unusable. Scenes without navigation are
+// fine.
+bool StoredNavMeshUpToDate(AssetLibrary& scene, std::string& problem);
 
 }  // namespace hs::cli

@@ -57,16 +57,14 @@ std::vector<std::string> FilesToCheck(const std::vector<std::string>& named) {
     return files;
 }
 
-// A build list ({"scenes": [...]}) rather than a scene or template.
-bool IsBuildList(const std::string& text) {
-    Json doc;
-    try {
-        doc = ReadJson(text);
-    } catch (const JsonReadError&) {
-        return false;  // the scene checker reports it
-    }
-    return doc.is_object() && doc.contains("scenes") && !doc.contains("objects") &&
-           !doc.contains("template");
+// What a file to check holds, as far as telling the checks apart goes.
+enum class CheckedKind { BuildList, Scene, Other };
+
+CheckedKind KindOf(const Json& doc) {
+    if (!doc.is_object()) return CheckedKind::Other;
+    if (doc.contains("objects")) return CheckedKind::Scene;
+    if (doc.contains("scenes") && !doc.contains("template")) return CheckedKind::BuildList;
+    return CheckedKind::Other;  // a template, or something the scene checker reports
 }
 
 }  // namespace
@@ -89,19 +87,33 @@ int RunCheck(const std::vector<std::string>& named, const std::string& assetsDir
             continue;
         }
         try {
-            if (IsBuildList(text)) {
+            // Read once: what was read is parsed here and handed on to the checks.
+            Json doc;
+            CheckedKind kind = CheckedKind::Other;
+            try {
+                doc = ReadJson(text);
+                kind = KindOf(doc);
+            } catch (const JsonReadError&) {
+                // the scene checker reports it
+            }
+            if (kind == CheckedKind::BuildList) {
                 // Its scene paths are relative to the folder it sits in.
                 const fs::path path(file);
-                AssetLibrary::Open(path.parent_path().string(), path.filename().string());
+                AssetLibrary::Open(path.parent_path().string(), path.filename().string(), doc);
                 out << EscapeControlChars(file) << ": ok\n";
                 continue;
             }
             const std::string dir = assetsDir.empty() ? AssetsDirOf(file) : assetsDir;
-            CheckAssetFile(file, dir);
-            if (std::string problem; !StoredNavMeshUpToDate(file, dir, problem)) {
-                err << EscapeControlChars(problem) << '\n';
-                ++failed;
-                continue;
+            if (kind == CheckedKind::Scene) {
+                // Built once, in a world of its own: its objects and its stored mesh are checked.
+                auto scene = AssetLibrary::SingleScene(dir, file, std::move(text));
+                if (std::string problem; !StoredNavMeshUpToDate(*scene, problem)) {
+                    err << EscapeControlChars(problem) << '\n';
+                    ++failed;
+                    continue;
+                }
+            } else {
+                CheckAssetFile(file, dir, text);
             }
             out << EscapeControlChars(file) << ": ok\n";
         } catch (const std::exception& e) {

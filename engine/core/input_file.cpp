@@ -10,6 +10,11 @@ namespace hs {
 
 namespace {
 
+std::function<void(const std::string&)>& OpenHook() {
+    static std::function<void(const std::string&)> hook;
+    return hook;
+}
+
 std::string SizeText(size_t bytes) {
     constexpr size_t kMiB = size_t{1} << 20;
     if (bytes >= kMiB && bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MiB";
@@ -41,6 +46,7 @@ void CheckKind(const struct stat& st, size_t maxBytes) {
 // the open never blocks (a FIFO put there meanwhile would wait for a writer) and what was
 // opened is checked again, so a file swapped in between is caught too. Throws InputFileError.
 void OpenRegular(const std::string& path, size_t maxBytes, Descriptor& file, struct stat& st) {
+    if (OpenHook()) OpenHook()(path);
     if (::stat(path.c_str(), &st) == 0) CheckKind(st, maxBytes);
     do {
         file.fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -87,6 +93,10 @@ std::string InputFileProblem(const std::string& path, bool* missing, size_t maxB
         if (missing) *missing = e.missing();
         return e.what();
     }
+}
+
+void SetInputFileOpenHook(std::function<void(const std::string& path)> hook) {
+    OpenHook() = std::move(hook);
 }
 
 }  // namespace hs

@@ -4,6 +4,7 @@
 // a folder, a device such as /dev/zero, a FIFO or a socket is refused at once instead of
 // blocking or reading forever.
 #include <cstddef>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -33,5 +34,9 @@ std::string ReadInputFile(const std::string& path, size_t maxBytes = kMaxInputFi
 // tells whether nothing exists there.
 std::string InputFileProblem(const std::string& path, bool* missing = nullptr,
                              size_t maxBytes = kMaxInputFileBytes);
+
+// For the tests that prove every file is opened once: `hook` is called with the path each time
+// a file is opened above (to be read or only checked); an empty hook stops it.
+void SetInputFileOpenHook(std::function<void(const std::string& path)> hook);
 
 }  // namespace hs

@@ -9,7 +9,7 @@
 #include <iterator>
 
 #include "engine/core/input_file.h"
-#include "engine/core/world.h"
+#include "engine/core/world_internal.h"
 #include "engine/scene/asset_library.h"
 
 namespace hs {
@@ -90,11 +90,6 @@ const char* StoredNavMeshStateName(StoredNavMeshState state) {
 StoredNavMeshState ReadStoredNavMesh(const std::string& path, uint64_t fingerprint,
                                      NavMeshTiles& tiles, std::string& detail) {
     tiles = NavMeshTiles{};
-    std::error_code ec;
-    if (!fs::exists(path, ec)) {
-        detail = "there is no stored mesh";
-        return StoredNavMeshState::Missing;
-    }
     // Read like every other input: a regular file of bounded size (a FIFO or a device put in
     // its place would block or never end).
     std::vector<unsigned char> bytes;
@@ -102,6 +97,10 @@ StoredNavMeshState ReadStoredNavMesh(const std::string& path, uint64_t fingerpri
         const std::string text = ReadInputFile(path);
         bytes.assign(text.begin(), text.end());
     } catch (const InputFileError& e) {
+        if (e.missing()) {
+            detail = "there is no stored mesh";
+            return StoredNavMeshState::Missing;
+        }
         detail = std::string("it cannot be read: ") + e.what();
         return StoredNavMeshState::Unreadable;
     }
@@ -204,10 +203,13 @@ bool WriteStoredNavMesh(const std::string& path, uint64_t fingerprint, const Nav
 }
 
 SceneNavMesh InspectSceneNavMesh(const std::string& sceneFile, const std::string& assetsDir) {
-    std::shared_ptr<AssetLibrary> lib = AssetLibrary::SingleScene(assetsDir, sceneFile);
+    return InspectSceneNavMesh(*AssetLibrary::SingleScene(assetsDir, sceneFile), 0);
+}
+
+SceneNavMesh InspectSceneNavMesh(AssetLibrary& lib, int buildIndex) {
     SceneNavMesh out;
-    out.scene = lib->SceneFile(0);
-    out.storedPath = StoredNavMeshPath(lib->ScenePath(0));
+    out.scene = lib.SceneFile(buildIndex);
+    out.storedPath = StoredNavMeshPath(lib.ScenePath(buildIndex));
     {
         // The objects are built, read and thrown away in a world of their own; game code keeps
         // reaching the world it had.
@@ -220,9 +222,9 @@ SceneNavMesh InspectSceneNavMesh(const std::string& sceneFile, const std::string
         World scratch;
         scratch.log().AddSink(
             [&out](LogLevel, const std::string& text) { out.notes.push_back(text); });
-        std::vector<GameObject*> roots = lib->Load(scratch, 0);
+        std::vector<GameObject*> roots = lib.Load(scratch, buildIndex);
         out.source = GatherNavBakeSource(roots, scratch.log());
-        scratch.DiscardDetached(roots);
+        WorldAccess::DiscardDetached(scratch, roots);
     }
     out.hasNavigation = !out.source.empty();
     if (!out.hasNavigation) return out;

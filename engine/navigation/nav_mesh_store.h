@@ -14,6 +14,8 @@
 
 namespace hs {
 
+class AssetLibrary;
+
 // The stored mesh of a scene file: the same path with the extension ".navmesh".
 std::string StoredNavMeshPath(const std::string& sceneFile);
 
@@ -41,12 +43,15 @@ struct SceneNavMesh {
     std::string storedPath;  // its stored mesh
     bool hasNavigation = false;
     StoredNavMeshState state = StoredNavMeshState::Missing;
-    std::string detail;  // what is wrong with the stored mesh, when it is not Fresh
+    std::string detail;              // what is wrong with the stored mesh, when it is not Fresh
     std::vector<std::string> notes;  // problems the bake's reading found (bad settings, ...)
     NavBakeSource source;
 };
 // Throws SceneError when the scene file itself is bad.
 SceneNavMesh InspectSceneNavMesh(const std::string& sceneFile, const std::string& assetsDir);
+// The same for build scene `buildIndex` of `library` (whose first load may use a file it has
+// already read).
+SceneNavMesh InspectSceneNavMesh(AssetLibrary& library, int buildIndex);
 
 // Bakes the scene's mesh and stores it, unless the stored one is Fresh (or `force`). Returns
 // false, with the reason in `error`, when the bake or the write fails. `wrote` tells whether a

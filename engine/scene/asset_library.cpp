@@ -5,6 +5,7 @@
 
 #include "engine/core/input_file.h"
 #include "engine/core/reflection.h"
+#include "engine/core/world_internal.h"
 #include "engine/navigation/bake_bounds.h"
 #include "engine/scene/scene_json.h"
 #include "engine/scene/tree_builder.h"
@@ -56,6 +57,14 @@ bool IsTemplateNameChar(char c) {
            c == ' ' || c == '.' || c == '/' || c == '-';
 }
 
+// `path` as shown in messages: relative to the assets folder `root` when it lies inside.
+std::string LabelIn(const std::string& root, const std::string& path) {
+    if (!IsInside(path, root)) return path;
+    std::error_code ec;
+    fs::path rel = fs::relative(fs::weakly_canonical(path, ec), fs::weakly_canonical(root, ec), ec);
+    return ec || rel.empty() ? path : rel.generic_string();
+}
+
 std::string StemOf(const std::string& path) {
     return fs::path(path).stem().string();
 }
@@ -77,12 +86,18 @@ std::vector<GameObject*> BuildPlans(World& world, const std::vector<const Object
 
 std::shared_ptr<AssetLibrary> AssetLibrary::Open(const std::string& assetsDir,
                                                  const std::string& buildFile) {
+    const std::string root = assetsDir.empty() ? "." : assetsDir;
+    return Open(assetsDir, buildFile,
+                ReadJsonFile((fs::path(root) / buildFile).string(), buildFile));
+}
+
+std::shared_ptr<AssetLibrary> AssetLibrary::Open(const std::string& assetsDir,
+                                                 const std::string& buildFile, const Json& build) {
     auto lib = std::make_shared<AssetLibrary>();
     lib->root_ = assetsDir.empty() ? "." : assetsDir;
     const std::string& label = buildFile;
     const std::string shape = "{\"scenes\": [\"scenes/<name>.json\", ...]}";
-    Json doc = ReadJsonFile((fs::path(lib->root_) / buildFile).string(), label);
-    const Json& list = TopLevel(doc, label, "scenes", shape);
+    const Json& list = TopLevel(build, label, "scenes", shape);
     if (!list.is_array())
         FailIn(label, "/scenes: expected a list of scene file paths, got " + DescribeJson(list));
     if (list.empty())
@@ -113,33 +128,47 @@ std::shared_ptr<AssetLibrary> AssetLibrary::Open(const std::string& assetsDir,
 
 std::shared_ptr<AssetLibrary> AssetLibrary::SingleScene(const std::string& assetsDir,
                                                         const std::string& sceneFile) {
-    auto lib = std::make_shared<AssetLibrary>();
-    lib->root_ = assetsDir.empty() ? "." : assetsDir;
     // As given, else inside the assets folder; something that is there but cannot be read
     // (a folder, a device) is refused here, before anything runs.
-    fs::path file = sceneFile;
+    std::string text, why;
     bool missing = false;
-    std::string why = InputFileProblem(file.string(), &missing);
+    auto read = [&](const fs::path& path) {
+        try {
+            text = ReadInputFile(path.string());
+            why.clear();
+            missing = false;
+        } catch (const InputFileError& e) {
+            why = e.what();
+            missing = e.missing();
+        }
+    };
+    fs::path file = sceneFile;
+    read(file);
     if (missing && !file.is_absolute()) {
-        fs::path inAssets = fs::path(lib->root_) / sceneFile;
-        why = InputFileProblem(inAssets.string(), &missing);
+        fs::path inAssets = fs::path(assetsDir.empty() ? "." : assetsDir) / sceneFile;
+        read(inAssets);
         if (!missing) file = inAssets;
     }
     if (!why.empty())
         FailIn(sceneFile,
                "cannot read the file (" + (missing ? std::string("no such file") : why) + ")");
-    lib->scenes_.push_back(lib->LabelOf(file.string()));
-    lib->files_.push_back(file.string());
-    lib->names_.push_back(StemOf(file.string()));
+    return SingleScene(assetsDir, file.string(), std::move(text));
+}
+
+std::shared_ptr<AssetLibrary> AssetLibrary::SingleScene(const std::string& assetsDir,
+                                                        const std::string& sceneFile,
+                                                        std::string text) {
+    auto lib = std::make_shared<AssetLibrary>();
+    lib->root_ = assetsDir.empty() ? "." : assetsDir;
+    lib->scenes_.push_back(lib->LabelOf(sceneFile));
+    lib->files_.push_back(sceneFile);
+    lib->names_.push_back(StemOf(sceneFile));
+    lib->readAhead_[0] = std::move(text);
     return lib;
 }
 
 std::string AssetLibrary::LabelOf(const std::string& path) const {
-    if (!IsInside(path, root_)) return path;
-    std::error_code ec;
-    fs::path rel =
-        fs::relative(fs::weakly_canonical(path, ec), fs::weakly_canonical(root_, ec), ec);
-    return ec || rel.empty() ? path : rel.generic_string();
+    return LabelIn(root_, path);
 }
 
 int AssetLibrary::SceneCount() const {
@@ -171,7 +200,20 @@ std::vector<GameObject*> AssetLibrary::Load(World& world, int buildIndex) {
         throw SceneError("build index " + std::to_string(buildIndex) + " is not in the build (" +
                          std::to_string(SceneCount()) + " scenes)");
     const std::string& label = scenes_[buildIndex];
-    Json doc = ReadJsonFile(files_[buildIndex], label);
+    Json doc;
+    if (auto kept = readAhead_.find(buildIndex); kept != readAhead_.end()) {
+        // Read when the build was made; a later load of the scene reads the file anew.
+        const std::string text = std::move(kept->second);
+        readAhead_.erase(kept);
+        doc = ParseJsonText(text, label);
+    } else {
+        doc = ReadJsonFile(files_[buildIndex], label);
+    }
+    return BuildScene(world, label, doc);
+}
+
+std::vector<GameObject*> AssetLibrary::BuildScene(World& world, const std::string& label,
+                                                  const Json& doc) {
     std::vector<ObjectPlan> plans;
     try {
         const Json& objects = TopLevel(doc, label, "objects", "{\"objects\": [...]}");
@@ -190,7 +232,7 @@ std::vector<GameObject*> AssetLibrary::Load(World& world, int buildIndex) {
     // A level the navigation bake could not afford is refused here, before it replaces the
     // running scene (and at `check`, which loads the same way).
     if (std::string problem = NavBakeBoundsProblem(roots); !problem.empty()) {
-        world.DiscardDetached(roots);
+        WorldAccess::DiscardDetached(world, roots);
         FailIn(label, problem);
     }
     return roots;
@@ -210,13 +252,19 @@ std::string AssetLibrary::TemplatePath(const std::string& name) const {
     fs::path file = fs::path(root_) / "templates" / (name + ".json");
     // Symbolic links could still lead elsewhere: the real file must be in the assets folder.
     if (!IsInside(file, root_)) bad("it leads outside the assets folder");
-    bool missing = false;
-    if (std::string why = InputFileProblem(file.string(), &missing); missing)
-        throw SceneError("missing template \"" + name + "\" (no file templates/" + name + ".json)");
-    else if (!why.empty())
-        throw SceneError("template \"" + name + "\": cannot read templates/" + name + ".json (" +
-                         why + ")");
     return file.string();
+}
+
+std::string AssetLibrary::ReadTemplateText(const std::string& name, const std::string& path) {
+    try {
+        return ReadInputFile(path);
+    } catch (const InputFileError& e) {
+        if (e.missing())
+            throw SceneError("missing template \"" + name + "\" (no file templates/" + name +
+                             ".json)");
+        throw SceneError("template \"" + name + "\": cannot read templates/" + name + ".json (" +
+                         e.what() + ")");
+    }
 }
 
 std::shared_ptr<const TemplateDoc> AssetLibrary::LoadTemplate(const std::string& name) {
@@ -235,16 +283,18 @@ std::shared_ptr<const TemplateDoc> AssetLibrary::LoadTemplate(const std::string&
         throw SceneError("templates nested more than " + std::to_string(kMaxTemplateDepth) +
                          " deep: " + chain + name);
     }
-    std::string path = TemplatePath(name);
-    auto doc = LoadTemplateFile(name, path, "templates/" + name + ".json");
+    const std::string path = TemplatePath(name);
+    const std::string label = "templates/" + name + ".json";
+    auto doc =
+        LoadTemplateFile(name, path, label, ParseJsonText(ReadTemplateText(name, path), label));
     templates_[name] = doc;
     return doc;
 }
 
 std::shared_ptr<const TemplateDoc> AssetLibrary::LoadTemplateFile(const std::string& name,
                                                                   const std::string& path,
-                                                                  const std::string& label) {
-    Json doc = ReadJsonFile(path, label);
+                                                                  const std::string& label,
+                                                                  const Json& doc) {
     const Json& object = TopLevel(doc, label, "template", "{\"template\": {...}}");
     return CompileTemplate(name, path, label, object);
 }
@@ -285,7 +335,7 @@ std::shared_ptr<const TemplateDoc> AssetLibrary::CompileTemplate(const std::stri
             doc->templates[n] = nested;
             return nested;
         });
-    scratch.world.DiscardDetached(roots);
+    WorldAccess::DiscardDetached(scratch.world, roots);
     return doc;
 }
 
@@ -314,16 +364,27 @@ void AssetLibrary::PreloadNamedTemplates(const ObjectPlan& plan) {
 // ---------------------------------------------------------------- checking one file
 
 void CheckAssetFile(const std::string& path, const std::string& assetsDir) {
+    std::string text;
+    try {
+        text = ReadInputFile(path);
+    } catch (const InputFileError& e) {
+        throw FileSceneError(LabelIn(assetsDir.empty() ? "." : assetsDir, path) +
+                             ": cannot read the file (" + e.what() + ")");
+    }
+    CheckAssetFile(path, assetsDir, text);
+}
+
+void CheckAssetFile(const std::string& path, const std::string& assetsDir, std::string_view text) {
     AssetLibrary lib;
     lib.root_ = assetsDir.empty() ? "." : assetsDir;
     const std::string label = lib.LabelOf(path);
-    Json doc = ReadJsonFile(path, label);
+    Json doc = ParseJsonText(text, label);
     if (doc.is_object() && doc.contains("objects")) {
         lib.scenes_ = {label};
         lib.files_ = {path};
         lib.names_ = {StemOf(path)};
         ScratchWorld scratch;
-        scratch.world.DiscardDetached(lib.Load(scratch.world, 0));
+        WorldAccess::DiscardDetached(scratch.world, lib.BuildScene(scratch.world, label, doc));
         return;
     }
     if (doc.is_object() && doc.contains("template")) {
@@ -334,7 +395,7 @@ void CheckAssetFile(const std::string& path, const std::string& assetsDir) {
         if (label.rfind(prefix, 0) == 0 && label.size() > prefix.size() + 5 &&
             label.ends_with(".json"))
             name = label.substr(prefix.size(), label.size() - prefix.size() - 5);
-        lib.LoadTemplateFile(name, path, label);
+        lib.LoadTemplateFile(name, path, label, doc);
         return;
     }
     FailIn(label,

@@ -36,11 +36,18 @@ class AssetLibrary : public SceneSource {
     // Reads `assetsDir`/`buildFile`. Throws SceneError.
     static std::shared_ptr<AssetLibrary> Open(const std::string& assetsDir,
                                               const std::string& buildFile = "build.json");
+    // The same for the build list `build`, already read from `assetsDir`/`buildFile`.
+    static std::shared_ptr<AssetLibrary> Open(const std::string& assetsDir,
+                                              const std::string& buildFile, const Json& build);
     // A build of one scene file (for running or checking a single scene). Throws SceneError.
     // `sceneFile` is a path as given (absolute or from the working folder) or relative to
-    // `assetsDir`.
+    // `assetsDir`. The file is read here, and its first load uses what was read.
     static std::shared_ptr<AssetLibrary> SingleScene(const std::string& assetsDir,
                                                      const std::string& sceneFile);
+    // The same for the scene file at path `sceneFile` whose content `text` was already read.
+    static std::shared_ptr<AssetLibrary> SingleScene(const std::string& assetsDir,
+                                                     const std::string& sceneFile,
+                                                     std::string text);
 
     int SceneCount() const override;
     std::string SceneName(int buildIndex) const override;
@@ -61,13 +68,19 @@ class AssetLibrary : public SceneSource {
     const std::string& ScenePath(int buildIndex) const { return files_.at(buildIndex); }
 
   private:
-    friend void CheckAssetFile(const std::string& path, const std::string& assetsDir);
+    friend void CheckAssetFile(const std::string& path, const std::string& assetsDir,
+                               std::string_view text);
 
     // The file of template `name`; SceneError for a name that is unsafe or has no file.
     std::string TemplatePath(const std::string& name) const;
+    // The content of the template file at `path`; SceneError when it cannot be read.
+    static std::string ReadTemplateText(const std::string& name, const std::string& path);
+    // Checks the template document `doc` read from `path`.
     std::shared_ptr<const TemplateDoc> LoadTemplateFile(const std::string& name,
                                                         const std::string& path,
-                                                        const std::string& label);
+                                                        const std::string& label, const Json& doc);
+    // Builds the scene document `doc` of the file shown as `label`.
+    std::vector<GameObject*> BuildScene(World& world, const std::string& label, const Json& doc);
     std::shared_ptr<const TemplateDoc> CompileTemplate(const std::string& name,
                                                        const std::string& path,
                                                        const std::string& label,
@@ -81,6 +94,9 @@ class AssetLibrary : public SceneSource {
     std::vector<std::string> scenes_;  // file paths relative to root_ (as shown in messages)
     std::vector<std::string> files_;   // the same files as paths to open
     std::vector<std::string> names_;
+    // Scene files read before their first load (by build index), so loading does not read
+    // them again.
+    std::map<int, std::string> readAhead_;
     std::map<std::string, std::shared_ptr<const TemplateDoc>> templates_;
     std::vector<std::string> loading_;     // templates being loaded, outermost first (cycle check)
     std::set<std::string> unpreloadable_;  // templates whose early load failed
@@ -89,5 +105,7 @@ class AssetLibrary : public SceneSource {
 // Validates one scene or template file (kind decided by its content) by building it in a
 // scratch world. Throws SceneError with the file and the JSON path.
 void CheckAssetFile(const std::string& path, const std::string& assetsDir);
+// The same for the file's content `text`, already read from `path`.
+void CheckAssetFile(const std::string& path, const std::string& assetsDir, std::string_view text);
 
 }  // namespace hs
