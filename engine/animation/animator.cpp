@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/animation/animation_system.h"
+#include "engine/core/enum_names.h"
 #include "engine/core/game_object.h"
 #include "engine/core/reflection.h"
 #include "engine/core/world.h"
@@ -23,19 +24,12 @@ HS_COMPONENT(Animator) {
 
 namespace {
 
-const char* TypeName(AnimatorParameterType t) {
-    switch (t) {
-        case AnimatorParameterType::Float:
-            return "float";
-        case AnimatorParameterType::Int:
-            return "int";
-        case AnimatorParameterType::Bool:
-            return "bool";
-        case AnimatorParameterType::Trigger:
-            return "trigger";
-    }
-    return "float";
-}
+constexpr EnumNames<AnimatorParameterType, 4> kTypeNames{{{
+    {AnimatorParameterType::Float, "float"},
+    {AnimatorParameterType::Int, "int"},
+    {AnimatorParameterType::Bool, "bool"},
+    {AnimatorParameterType::Trigger, "trigger"},
+}}};
 
 // Dumps stay readable: no float noise (0.1 rather than 0.10000000149).
 Json CleanFloat(float f) {
@@ -69,7 +63,8 @@ void Codec<AnimatorParameter>::Load(AnimatorParameter& v, const Json& j, LoadCon
     if (!j.is_object()) ctx.Fail("expected " + Name() + ", got " + DescribeJson(j));
     RejectUnknownKeys(j, {"name", "type", "default"}, ctx);
     if (!j.contains("name")) ctx.Fail("parameter needs a \"name\"");
-    if (!j.contains("type")) ctx.Fail("parameter needs a \"type\" (float, int, bool or trigger)");
+    if (!j.contains("type"))
+        ctx.Fail("parameter needs a \"type\" (" + kTypeNames.List(" or ") + ")");
     v = AnimatorParameter{};
     AtKey(ctx, "name", [&] {
         Codec<std::string>::Load(v.name, j["name"], ctx);
@@ -77,17 +72,8 @@ void Codec<AnimatorParameter>::Load(AnimatorParameter& v, const Json& j, LoadCon
     });
     AtKey(ctx, "type", [&] {
         const Json& t = j["type"];
-        std::string s = t.is_string() ? t.get<std::string>() : "";
-        if (s == "float")
-            v.type = AnimatorParameterType::Float;
-        else if (s == "int")
-            v.type = AnimatorParameterType::Int;
-        else if (s == "bool")
-            v.type = AnimatorParameterType::Bool;
-        else if (s == "trigger")
-            v.type = AnimatorParameterType::Trigger;
-        else
-            ctx.Fail("expected float, int, bool or trigger, got " + DescribeJson(t));
+        if (!t.is_string() || !kTypeNames.Parse(t.get_ref<const std::string&>(), v.type))
+            ctx.Fail("expected " + kTypeNames.List(" or ") + ", got " + DescribeJson(t));
     });
     if (!j.contains("default")) return;
     AtKey(ctx, "default", [&] {
@@ -113,7 +99,7 @@ void Codec<AnimatorParameter>::Load(AnimatorParameter& v, const Json& j, LoadCon
 Json Codec<AnimatorParameter>::Dump(const AnimatorParameter& v) {
     Json j = Json::object();
     j["name"] = v.name;
-    j["type"] = TypeName(v.type);
+    j["type"] = kTypeNames.NameOf(v.type, "float");
     switch (v.type) {
         case AnimatorParameterType::Float:
             j["default"] = CleanFloat(v.defaultFloat);

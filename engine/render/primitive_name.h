@@ -2,7 +2,7 @@
 // The name of a built-in mesh (Mesh::Primitive) as a scene field: "" for none.
 #include <array>
 
-#include "engine/render/named_choice.h"
+#include "engine/core/enum_names.h"
 
 namespace hs {
 

@@ -1,31 +1,28 @@
 #include "engine/services/haptics.h"
 
+#include "engine/core/enum_names.h"
+
 namespace hs {
 
+namespace {
+
+constexpr EnumNames<HapticFallback, 10> kFallbackNames{{{
+    {HapticFallback::None, "none"},
+    {HapticFallback::Selection, "selection"},
+    {HapticFallback::Success, "success"},
+    {HapticFallback::Warning, "warning"},
+    {HapticFallback::Failure, "failure"},
+    {HapticFallback::LightImpact, "light impact"},
+    {HapticFallback::MediumImpact, "medium impact"},
+    {HapticFallback::HeavyImpact, "heavy impact"},
+    {HapticFallback::RigidImpact, "rigid impact"},
+    {HapticFallback::SoftImpact, "soft impact"},
+}}};
+
+}  // namespace
+
 const char* HapticFallbackName(HapticFallback f) {
-    switch (f) {
-        case HapticFallback::None:
-            return "none";
-        case HapticFallback::Selection:
-            return "selection";
-        case HapticFallback::Success:
-            return "success";
-        case HapticFallback::Warning:
-            return "warning";
-        case HapticFallback::Failure:
-            return "failure";
-        case HapticFallback::LightImpact:
-            return "light impact";
-        case HapticFallback::MediumImpact:
-            return "medium impact";
-        case HapticFallback::HeavyImpact:
-            return "heavy impact";
-        case HapticFallback::RigidImpact:
-            return "rigid impact";
-        case HapticFallback::SoftImpact:
-            return "soft impact";
-    }
-    return "none";
+    return kFallbackNames.NameOf(f, "none");
 }
 
 }  // namespace hs

@@ -1,17 +1,21 @@
 #include "engine/services/log.h"
 
+#include "engine/core/enum_names.h"
+
 namespace hs {
 
+namespace {
+
+constexpr EnumNames<LogLevel, 3> kLevelNames{{{
+    {LogLevel::Info, "info"},
+    {LogLevel::Warning, "warning"},
+    {LogLevel::Error, "error"},
+}}};
+
+}  // namespace
+
 const char* LogLevelName(LogLevel level) {
-    switch (level) {
-        case LogLevel::Info:
-            return "info";
-        case LogLevel::Warning:
-            return "warning";
-        case LogLevel::Error:
-            return "error";
-    }
-    return "info";
+    return kLevelNames.NameOf(level, "info");
 }
 
 void Log::Write(LogLevel level, std::string_view text) {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/tween/enum_names.h"
+#include "engine/core/enum_names.h"
 
 namespace hs {
 

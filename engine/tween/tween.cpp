@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "engine/core/enum_names.h"
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
-#include "engine/tween/enum_names.h"
 #include "engine/tween/tween_system.h"
 
 namespace hs {

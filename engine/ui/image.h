@@ -3,7 +3,7 @@
 // `fillMethod`. Game code may store any fill; the drawn part is clamped to 0..1.
 #include <array>
 
-#include "engine/render/named_choice.h"
+#include "engine/core/enum_names.h"
 #include "engine/ui/ui_element.h"
 
 namespace hs {

@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "engine/render/named_choice.h"
+#include "engine/core/enum_names.h"
 #include "engine/ui/ui_element.h"
 
 namespace hs {
