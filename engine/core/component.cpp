@@ -1,7 +1,7 @@
 #include "engine/core/component.h"
 
 #include "engine/core/reflection.h"
-#include "engine/core/world.h"
+#include "engine/core/world_internal.h"
 
 namespace hs {
 
@@ -21,35 +21,40 @@ const char* Component::typeName() const {
 void Component::SetEnabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
-    if (gameObject_) world().OnEnabledChanged(*this);
+    if (gameObject_) WorldAccess::OnEnabledChanged(world(), *this);
 }
 
 bool Component::isActiveAndEnabled() const {
     return enabled_ && gameObject_ && gameObject_->activeInHierarchy();
 }
 
+// Routines and delayed calls belong to the world's scheduler.
+static Scheduler& SchedulerOf(const Component& c) {
+    return WorldAccess::scheduler(c.world());
+}
+
 RoutineHandle Component::StartRoutine(Routine routine) {
-    return world().StartRoutine(*this, std::move(routine));
+    return SchedulerOf(*this).StartRoutine(*this, std::move(routine));
 }
 void Component::StopRoutine(RoutineHandle& handle) {
-    if (handle.state()) world().StopRoutine(handle.state());
+    if (handle.state()) SchedulerOf(*this).StopRoutine(handle.state());
     handle.Reset();
 }
 void Component::StopAllRoutines() {
-    world().StopRoutinesOf(*this);
+    SchedulerOf(*this).StopRoutinesOf(*this);
 }
 
 void Component::Invoke(std::string_view name, float seconds) {
-    world().Invoke(*this, name, seconds);
+    SchedulerOf(*this).Invoke(*this, name, seconds);
 }
 void Component::CancelInvoke() {
-    world().CancelInvoke(*this, {});
+    SchedulerOf(*this).CancelInvoke(*this, {});
 }
 void Component::CancelInvoke(std::string_view name) {
-    world().CancelInvoke(*this, name);
+    SchedulerOf(*this).CancelInvoke(*this, name);
 }
 bool Component::IsInvoking(std::string_view name) const {
-    return world().IsInvoking(*this, name);
+    return SchedulerOf(*this).IsInvoking(*this, name);
 }
 
 }  // namespace hs

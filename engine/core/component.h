@@ -72,6 +72,7 @@ class Component : public Object {
   private:
     friend class World;
     friend class GameObject;
+    friend class Scheduler;
     GameObject* gameObject_ = nullptr;
     const TypeInfo* type_ = nullptr;
     bool enabled_ = true;

@@ -1,7 +1,7 @@
 #include "engine/core/game_object.h"
 
 #include "engine/core/reflection.h"
-#include "engine/core/world.h"
+#include "engine/core/world_internal.h"
 
 namespace hs {
 
@@ -15,11 +15,11 @@ GameObject::~GameObject() {
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
-    world_.OnActiveChanged(*this);
+    WorldAccess::OnActiveChanged(world_, *this);
 }
 
 Component* GameObject::AddComponent(const TypeInfo& type) {
-    return world_.AddComponent(*this, type);
+    return WorldAccess::AddComponent(world_, *this, type);
 }
 
 std::string GameObject::Path() const {

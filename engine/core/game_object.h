@@ -85,6 +85,7 @@ class GameObject : public Object {
 
   private:
     friend class World;
+    friend class SceneSwitcher;
     World& world_;
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;

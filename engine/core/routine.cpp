@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "engine/core/component.h"
-#include "engine/core/world.h"
+#include "engine/core/world_internal.h"
 
 namespace hs {
 
@@ -65,7 +65,7 @@ Routine::Awaiter Routine::operator co_await() && {
 
 bool Routine::Awaiter::await_suspend(Routine::Handle parent) {
     RoutineState* ps = parent.promise().state;
-    auto child = ps->world->StartChildRoutine(*ps, std::move(routine));
+    auto child = WorldAccess::scheduler(*ps->world).StartChildRoutine(*ps, std::move(routine));
     if (!child || child->done) return false;  // finished at once: carry on
     ps->wait = WaitKind::Routine;
     ps->waitFor = std::move(child);

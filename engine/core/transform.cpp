@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/game_object.h"
-#include "engine/core/world.h"
+#include "engine/core/world_internal.h"
 
 namespace hs {
 
@@ -168,7 +168,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
                               ps.z != 0 ? ws.z / ps.z : ws.z);
         Invalidate();
     }
-    owner_.world().OnActiveChanged(owner_);
+    WorldAccess::OnActiveChanged(owner_.world(), owner_);
 }
 
 Transform* Transform::GetChild(int index) const {

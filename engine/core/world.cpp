@@ -1,33 +1,14 @@
 #include "engine/core/world.h"
 
 #include <algorithm>
-#include <exception>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "engine/core/guarded_call.h"
 #include "engine/core/reflection.h"
 #include "engine/services/defaults.h"
 
 namespace hs {
-
-namespace {
-
-// A component that fails must not take the frame (or the program) down with it: the failure
-// becomes one error line and the loop goes on with the next component.
-template <class F>
-void Guarded(World& w, const Component& c, const char* hook, F&& call) {
-    try {
-        call();
-    } catch (const std::exception& e) {
-        w.log().Error(std::string(c.typeName()) + " on " + c.gameObject().name + ": " + hook +
-                      " failed: " + e.what());
-    } catch (...) {
-        w.log().Error(std::string(c.typeName()) + " on " + c.gameObject().name + ": " + hook +
-                      " failed");
-    }
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------- systems
 
@@ -45,13 +26,10 @@ World::World(uint64_t seed) {
     current_ = this;
     services.random.Seed(seed);
     InstallDefaultServices(*this);
-    activeScene_ = SceneInfo{nextSceneId_++, -1, "Untitled"};
     auto factories = SystemRegistry::Factories();
     std::stable_sort(factories.begin(), factories.end(),
                      [](auto& a, auto& b) { return a.first < b.first; });
     for (auto& [order, make] : factories) systems_.push_back(make(*this));
-    routines_.reserve(256);
-    invokes_.reserve(64);
     startQueue_.reserve(256);
 }
 
@@ -64,7 +42,7 @@ World::~World() {
         if (o && o->detached_) o.reset();
     objects_.clear();
     components_.clear();
-    routines_.clear();
+    scheduler_.DropRoutines();
     systems_.clear();
     if (current_ == this) current_ = nullptr;
 }
@@ -73,6 +51,23 @@ World::~World() {
 
 void World::Step(float dt) {
     current_ = this;
+    AdvanceTime(dt);
+    RunStarts();
+    RunFixedSteps();
+    RunUpdates();
+    scheduler_.RunInvokes();
+    scheduler_.ResumeRoutines(WaitKind::GameTime);
+    RunSystemsPostUpdate();
+    RunLateUpdates();
+    if (onRender) onRender();
+    RunEndOfFrame();
+    RunDestroys();
+    if (scenes_.pending()) scenes_.LoadPending();
+    services.input.EndFrame();
+    Compact();
+}
+
+void World::AdvanceTime(float dt) {
     dt = std::clamp(dt, 0.0f, time.maximumDeltaTime);
     time.frameCount++;
     time.unscaledDeltaTime = dt;
@@ -82,36 +77,6 @@ void World::Step(float dt) {
     time.time = static_cast<float>(time.timeD);
     time.unscaledTime = static_cast<float>(time.realD);
     time.realtimeSinceStartup = static_cast<float>(time.realD);
-
-    RunStarts();
-    RunFixedSteps();
-
-    for (size_t i = 0, n = components_.size(); i < n; ++i) {
-        Component* c = components_[i];
-        if (c && c->started_ && c->enableCalled_ && !c->markedForDestroy_)
-            Guarded(*this, *c, "Update", [c] { c->Update(); });
-    }
-
-    RunInvokes();
-    ResumeRoutines(WaitKind::GameTime);
-
-    for (auto& s : systems_) s->PostUpdate(time.deltaTime);
-
-    for (size_t i = 0, n = components_.size(); i < n; ++i) {
-        Component* c = components_[i];
-        if (c && c->started_ && c->enableCalled_ && !c->markedForDestroy_)
-            Guarded(*this, *c, "LateUpdate", [c] { c->LateUpdate(); });
-    }
-
-    if (onRender) onRender();
-
-    endOfFrameCount_++;
-    ResumeRoutines(WaitKind::EndOfFrame);
-
-    RunDestroys();
-    if (pendingLoad_ >= 0) PerformSceneLoad();
-    services.input.EndFrame();
-    Compact();
 }
 
 void World::RunStarts() {
@@ -120,7 +85,7 @@ void World::RunStarts() {
         c->startQueued_ = false;
         if (c->started_ || c->markedForDestroy_ || !c->enableCalled_) continue;
         c->started_ = true;
-        Guarded(*this, *c, "Start", [c] { c->Start(); });
+        Guarded(log(), *c, "Start", [c] { c->Start(); });
     }
     startQueue_.clear();
 }
@@ -141,10 +106,10 @@ void World::RunFixedSteps() {
         for (size_t i = 0, n = components_.size(); i < n; ++i) {
             Component* c = components_[i];
             if (c && c->started_ && c->enableCalled_ && !c->markedForDestroy_)
-                Guarded(*this, *c, "FixedUpdate", [c] { c->FixedUpdate(); });
+                Guarded(log(), *c, "FixedUpdate", [c] { c->FixedUpdate(); });
         }
         for (auto& s : systems_) s->FixedStep(time.fixedDeltaTime);
-        ResumeRoutines(WaitKind::FixedStep);
+        scheduler_.ResumeRoutines(WaitKind::FixedStep);
         time.deltaTime = savedDelta;
     }
     // Past the cap the rest is dropped rather than carried over: a later frame never has to
@@ -152,12 +117,37 @@ void World::RunFixedSteps() {
     if (steps == time.maxFixedStepsPerFrame && fixedAccumulator_ > fixedDt) fixedAccumulator_ = 0;
 }
 
+void World::RunUpdates() {
+    for (size_t i = 0, n = components_.size(); i < n; ++i) {
+        Component* c = components_[i];
+        if (c && c->started_ && c->enableCalled_ && !c->markedForDestroy_)
+            Guarded(log(), *c, "Update", [c] { c->Update(); });
+    }
+}
+
+void World::RunSystemsPostUpdate() {
+    for (auto& s : systems_) s->PostUpdate(time.deltaTime);
+}
+
+void World::RunLateUpdates() {
+    for (size_t i = 0, n = components_.size(); i < n; ++i) {
+        Component* c = components_[i];
+        if (c && c->started_ && c->enableCalled_ && !c->markedForDestroy_)
+            Guarded(log(), *c, "LateUpdate", [c] { c->LateUpdate(); });
+    }
+}
+
+void World::RunEndOfFrame() {
+    endOfFrameCount_++;
+    scheduler_.ResumeRoutines(WaitKind::EndOfFrame);
+}
+
 // ---------------------------------------------------------------- objects
 
 GameObject* World::CreateGameObject(std::string name, Transform* parent) {
     objects_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
     GameObject* go = objects_.back().get();
-    go->sceneId_ = parent ? parent->gameObject().sceneId_ : activeScene_.id;
+    go->sceneId_ = parent ? parent->gameObject().sceneId_ : scenes_.active().id;
     if (parent) {
         go->transform_.parent_ = parent;
         parent->children_.push_back(&go->transform_);
@@ -170,7 +160,7 @@ GameObject* World::CreateDetached(std::string name, Transform* parent) {
     objects_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
     GameObject* go = objects_.back().get();
     go->detached_ = true;
-    go->sceneId_ = activeScene_.id;
+    go->sceneId_ = scenes_.active().id;
     if (parent) {
         go->transform_.parent_ = parent;
         parent->children_.push_back(&go->transform_);
@@ -261,7 +251,7 @@ void World::UpdateHierarchyActive(GameObject& go, bool parentActive) {
             WakeComponent(*go.components_[i]);
     } else {
         for (size_t i = 0; i < go.components_.size(); ++i) SleepComponent(*go.components_[i]);
-        StopRoutinesOf(go);
+        scheduler_.StopRoutinesOf(go);
     }
     auto& kids = go.transform_.children_;
     for (size_t i = 0; i < kids.size(); ++i)
@@ -273,12 +263,12 @@ void World::WakeComponent(Component& c) {
     if (!go.activeInHierarchy_ || c.markedForDestroy_) return;
     if (!c.awoken_) {
         c.awoken_ = true;
-        Guarded(*this, c, "Awake", [&c] { c.Awake(); });
+        Guarded(log(), c, "Awake", [&c] { c.Awake(); });
         if (!go.activeInHierarchy_ || c.markedForDestroy_) return;
     }
     if (c.enabled_ && !c.enableCalled_) {
         c.enableCalled_ = true;
-        Guarded(*this, c, "OnEnable", [&c] { c.OnEnable(); });
+        Guarded(log(), c, "OnEnable", [&c] { c.OnEnable(); });
         if (!c.started_ && !c.startQueued_) {
             c.startQueued_ = true;
             startQueue_.push_back(&c);
@@ -289,7 +279,7 @@ void World::WakeComponent(Component& c) {
 void World::SleepComponent(Component& c) {
     if (!c.enableCalled_) return;
     c.enableCalled_ = false;
-    Guarded(*this, c, "OnDisable", [&c] { c.OnDisable(); });
+    Guarded(log(), c, "OnDisable", [&c] { c.OnDisable(); });
 }
 
 void World::DontDestroyOnLoad(GameObject* go) {
@@ -385,9 +375,9 @@ void World::RunDestroys() {
 void World::DestroyComponentNow(Component& c) {
     c.markedForDestroy_ = true;
     SleepComponent(c);
-    if (c.awoken_) Guarded(*this, c, "OnDestroy", [&c] { c.OnDestroy(); });
-    StopRoutinesOf(c);
-    CancelInvoke(c, {});
+    if (c.awoken_) Guarded(log(), c, "OnDestroy", [&c] { c.OnDestroy(); });
+    scheduler_.StopRoutinesOf(c);
+    scheduler_.CancelInvoke(c, {});
     if (c.startQueued_) std::erase(startQueue_, &c);
     std::replace(components_.begin(), components_.end(), &c, static_cast<Component*>(nullptr));
     auto& list = c.gameObject_->components_;
@@ -410,8 +400,8 @@ void World::DestroyNow(GameObject& root) {
     }
     for (GameObject* o : all) {
         for (auto& c : o->components_)
-            if (c->awoken_) Guarded(*this, *c, "OnDestroy", [&c] { c->OnDestroy(); });
-        StopRoutinesOf(*o);
+            if (c->awoken_) Guarded(log(), *c, "OnDestroy", [&c] { c->OnDestroy(); });
+        scheduler_.StopRoutinesOf(*o);
     }
     if (Transform* p = root.transform_.parent_) {
         auto& sib = p->children_;
@@ -455,172 +445,14 @@ void World::FreeObjects(const std::vector<GameObject*>& doomed) {
 }
 
 void World::Compact() {
-    if (!needsCompact_) return;
+    if (!needsCompact_ && !scheduler_.needsCompact()) return;
     needsCompact_ = false;
     std::erase(components_, nullptr);
     std::erase_if(objects_, [](auto& o) { return !o; });
-    std::erase_if(routines_, [](auto& r) { return r->done; });
-    std::erase_if(invokes_, [](auto& inv) { return inv.life.expired(); });
+    scheduler_.Compact();
 }
 
-// ---------------------------------------------------------------- routines
-
-RoutineHandle World::StartRoutine(Component& owner, Routine routine) {
-    Routine::Handle h = routine.Release();
-    if (!h) return {};
-    if (!owner.gameObject_->activeInHierarchy_ || owner.markedForDestroy_) {
-        // Inactive objects cannot run routines.
-        log().Error(std::string("StartRoutine: ") + owner.gameObject_->name + " is inactive");
-        h.destroy();
-        return {};
-    }
-    auto s = std::make_shared<RoutineState>();
-    s->handle = h;
-    s->world = this;
-    s->owner = &owner;
-    s->ownerLife = owner.life();
-    h.promise().state = s.get();
-    routines_.push_back(s);
-    Resume(*s);
-    return RoutineHandle(s);
-}
-
-std::shared_ptr<RoutineState> World::StartChildRoutine(RoutineState& parent, Routine routine) {
-    Routine::Handle h = routine.Release();
-    if (!h || !parent.owner) return nullptr;
-    auto s = std::make_shared<RoutineState>();
-    s->handle = h;
-    s->world = this;
-    s->owner = parent.owner;
-    s->ownerLife = parent.ownerLife;
-    h.promise().state = s.get();
-    routines_.push_back(s);
-    Resume(*s);
-    return s;
-}
-
-void World::Resume(RoutineState& s) {
-    s.running = true;
-    s.wait = WaitKind::None;
-    s.waitFor.reset();
-    s.handle.resume();
-    s.running = false;
-    if (s.handle.done() || s.stopRequested) {
-        s.done = true;
-        s.handle.destroy();
-        s.handle = {};
-        needsCompact_ = true;
-    }
-}
-
-void World::StopRoutine(const std::shared_ptr<RoutineState>& s) {
-    if (!s || s->done) return;
-    if (s->running) {
-        s->stopRequested = true;
-        return;
-    }
-    s->done = true;
-    s->handle.destroy();
-    s->handle = {};
-    needsCompact_ = true;
-}
-
-void World::StopRoutinesOf(const Component& owner) {
-    for (size_t i = 0; i < routines_.size(); ++i)
-        if (routines_[i]->owner == &owner) StopRoutine(routines_[i]);
-}
-
-void World::StopRoutinesOf(const GameObject& go) {
-    for (size_t i = 0; i < routines_.size(); ++i) {
-        RoutineState* s = routines_[i].get();
-        if (!s->done && s->owner && s->owner->gameObject_ == &go) StopRoutine(routines_[i]);
-    }
-}
-
-void World::ResumeRoutines(WaitKind phase) {
-    for (size_t i = 0, n = routines_.size(); i < n; ++i) {
-        RoutineState* s = routines_[i].get();
-        if (s->done || s->running) continue;
-        bool due = false;
-        switch (s->wait) {
-            case WaitKind::GameTime:
-                due = phase == WaitKind::GameTime && time.frameCount > s->stamp &&
-                      time.timeD >= s->until;
-                break;
-            case WaitKind::RealTime:
-                due = phase == WaitKind::GameTime && time.frameCount > s->stamp &&
-                      time.realD >= s->until;
-                break;
-            case WaitKind::NextFrame:
-                due = phase == WaitKind::GameTime && time.frameCount > s->stamp;
-                break;
-            case WaitKind::Routine:
-                due = phase == WaitKind::GameTime && (!s->waitFor || s->waitFor->done);
-                break;
-            case WaitKind::EndOfFrame:
-                due = phase == WaitKind::EndOfFrame && s->stamp < endOfFrameCount_;
-                break;
-            case WaitKind::FixedStep:
-                due = phase == WaitKind::FixedStep && s->stamp < time.fixedStepCount;
-                break;
-            case WaitKind::None:
-                break;
-        }
-        if (!due) continue;
-        if (s->ownerLife.expired()) {
-            StopRoutine(routines_[i]);
-            continue;
-        }
-        std::shared_ptr<RoutineState> keep = routines_[i];
-        Resume(*keep);
-    }
-}
-
-// ---------------------------------------------------------------- delayed calls
-
-void World::Invoke(Component& c, std::string_view name, float seconds) {
-    const OperationInfo* op = c.type_ ? c.type_->FindOperation(name) : nullptr;
-    if (!op) {
-        log().Error(std::string("Invoke: ") + c.typeName() + " has no operation \"" +
-                    std::string(name) + "\"");
-        return;
-    }
-    Invocation inv{&c, c.life(), op, time.timeD + std::max(0.0f, seconds), invokeOrder_++};
-    auto it =
-        std::upper_bound(invokes_.begin(), invokes_.end(), inv,
-                         [](const Invocation& a, const Invocation& b) { return a.due < b.due; });
-    invokes_.insert(it, std::move(inv));
-}
-
-void World::CancelInvoke(const Component& c, std::string_view name) {
-    std::erase_if(invokes_, [&](const Invocation& inv) {
-        return inv.target == &c && (name.empty() || inv.op->name == name);
-    });
-}
-
-bool World::IsInvoking(const Component& c, std::string_view name) const {
-    for (const Invocation& inv : invokes_)
-        if (inv.target == &c && !inv.life.expired() && (name.empty() || inv.op->name == name))
-            return true;
-    return false;
-}
-
-void World::RunInvokes() {
-    const long long limit = invokeOrder_;  // calls scheduled while running wait for the next frame
-    size_t i = 0;
-    while (i < invokes_.size()) {
-        Invocation& inv = invokes_[i];
-        if (inv.due > time.timeD) break;
-        if (inv.order >= limit) {
-            ++i;
-            continue;
-        }
-        Invocation cur = inv;
-        invokes_.erase(invokes_.begin() + i);
-        if (cur.life.expired()) continue;  // dropped: its object was destroyed
-        Guarded(*this, *cur.target, cur.op->name.c_str(), [&cur] { cur.op->call(*cur.target); });
-    }
-}
+// ---------------------------------------------------------------- operations
 
 bool World::CallOperation(Component& c, std::string_view name) {
     const OperationInfo* op = c.type_ ? c.type_->FindOperation(name) : nullptr;
@@ -628,61 +460,11 @@ bool World::CallOperation(Component& c, std::string_view name) {
         log().Error(std::string(c.typeName()) + " has no operation \"" + std::string(name) + "\"");
         return false;
     }
-    Guarded(*this, c, op->name.c_str(), [&] { op->call(c); });
+    Guarded(log(), c, op->name.c_str(), [&] { op->call(c); });
     return true;
 }
 
-// ---------------------------------------------------------------- scenes
-
-int World::sceneCountInBuildSettings() const {
-    return sceneSource_ ? sceneSource_->SceneCount() : 0;
-}
-
-void World::LoadScene(int buildIndex) {
-    int count = sceneCountInBuildSettings();
-    if (buildIndex < 0 || buildIndex >= count) {
-        log().Error("LoadScene: build index " + std::to_string(buildIndex) +
-                    " is not in the build (" + std::to_string(count) + " scenes)");
-        return;
-    }
-    pendingLoad_ = buildIndex;
-}
-
-void World::LoadScene(std::string_view name) {
-    for (int i = 0; i < sceneCountInBuildSettings(); ++i)
-        if (sceneSource_->SceneName(i) == name) {
-            LoadScene(i);
-            return;
-        }
-    log().Error("LoadScene: no scene named \"" + std::string(name) + "\" in the build");
-}
-
-void World::PerformSceneLoad() {
-    int index = pendingLoad_;
-    pendingLoad_ = -1;
-    try {
-        LoadSceneNow(index);
-    } catch (const SceneError& e) {
-        log().Error(e.what());
-    }
-}
-
-void World::LoadSceneNow(int buildIndex) {
-    current_ = this;
-    if (!sceneSource_) throw SceneError("no build loaded");
-    std::vector<GameObject*> roots =
-        sceneSource_->Load(*this, buildIndex);  // throws, creates nothing
-    UnloadForSceneChange();
-    activeScene_ = SceneInfo{nextSceneId_++, buildIndex, sceneSource_->SceneName(buildIndex)};
-    std::vector<GameObject*> all;
-    for (GameObject* r : roots) CollectSubtree(*r, all);
-    for (GameObject* o : all) o->sceneId_ = activeScene_.id;
-    for (auto& s : systems_) s->SceneLoading(roots);
-    Compact();  // close the holes the old scene left before anyone walks the lists again
-    Activate(roots);
-    for (auto& s : systems_) s->SceneLoaded();
-    for (auto& cb : onSceneLoaded) cb(activeScene_);
-}
+// ---------------------------------------------------------------- scene change
 
 void World::UnloadForSceneChange() {
     std::vector<GameObject*> doomed;
@@ -693,34 +475,9 @@ void World::UnloadForSceneChange() {
     for (GameObject* g : doomed) lives.push_back(g->life());
     for (size_t i = 0; i < doomed.size(); ++i)
         if (!lives[i].expired()) DestroyNow(*doomed[i]);
-    extraScenes_.clear();
     delayedDestroys_.erase(std::remove_if(delayedDestroys_.begin(), delayedDestroys_.end(),
                                           [](auto& d) { return d.life.expired(); }),
                            delayedDestroys_.end());
-}
-
-SceneInfo World::CreateScene(std::string name) {
-    SceneInfo s{nextSceneId_++, -1, std::move(name)};
-    extraScenes_.push_back(s);
-    return s;
-}
-
-SceneInfo World::GetSceneById(int id) const {
-    if (id == activeScene_.id) return activeScene_;
-    for (const SceneInfo& s : extraScenes_)
-        if (s.id == id) return s;
-    return {};
-}
-
-void World::MoveGameObjectToScene(GameObject* go, const SceneInfo& scene) {
-    if (!go || !scene.IsValid()) return;
-    GameObject& root = go->transform_.root().gameObject();
-    int from = root.sceneId_;
-    if (from == scene.id) return;
-    std::vector<GameObject*> all;
-    CollectSubtree(root, all);
-    for (GameObject* o : all) o->sceneId_ = scene.id;
-    for (auto& s : systems_) s->ObjectMovedToScene(root, from, scene.id);
 }
 
 }  // namespace hs

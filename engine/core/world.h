@@ -1,6 +1,7 @@
 #pragma once
-// The world: every game object, the frame loop, time, routines, delayed calls,
-// scene loading and the services. One World::Step(dt) is one frame.
+// The world: every game object, the frame loop, time and the services. One
+// World::Step(dt) is one frame. Routines and delayed calls live in its Scheduler,
+// scene loading in its SceneSwitcher.
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,32 +12,16 @@
 #include "engine/core/codec.h"
 #include "engine/core/game_object.h"
 #include "engine/core/routine.h"
+#include "engine/core/scheduler.h"
 #include "engine/core/time.h"
 #include "engine/core/world_system.h"
+#include "engine/scene/scene_switcher.h"
 #include "engine/services/services.h"
 
 namespace hs {
 
 struct TemplateDoc;
 struct OperationInfo;
-
-// Where scenes come from: the build list and its scene files.
-class SceneSource {
-  public:
-    virtual ~SceneSource() = default;
-    virtual int SceneCount() const = 0;
-    virtual std::string SceneName(int buildIndex) const = 0;
-    // Creates the scene's objects in `world` (inactive until `world` activates them).
-    // Throws SceneError and creates nothing when the scene is invalid.
-    virtual std::vector<GameObject*> Load(World& world, int buildIndex) = 0;
-};
-
-struct SceneInfo {
-    int id = 0;
-    int buildIndex = -1;
-    std::string name;
-    bool IsValid() const { return id != 0; }
-};
 
 class World {
   public:
@@ -91,19 +76,23 @@ class World {
     const std::vector<Component*>& components() const { return components_; }
 
     // Scenes
-    void SetSceneSource(std::shared_ptr<SceneSource> source) { sceneSource_ = std::move(source); }
-    SceneSource* sceneSource() const { return sceneSource_.get(); }
+    void SetSceneSource(std::shared_ptr<SceneSource> source) {
+        scenes_.SetSource(std::move(source));
+    }
+    SceneSource* sceneSource() const { return scenes_.source(); }
     // Replaces the scene with build scene `buildIndex` at the end of this frame.
-    void LoadScene(int buildIndex);
-    void LoadScene(std::string_view name);
+    void LoadScene(int buildIndex) { scenes_.Request(buildIndex); }
+    void LoadScene(std::string_view name) { scenes_.Request(name); }
     // Loads at once (the runner's first scene, tests). Throws SceneError.
-    void LoadSceneNow(int buildIndex);
-    SceneInfo GetActiveScene() const { return activeScene_; }
-    int sceneCountInBuildSettings() const;
-    SceneInfo CreateScene(std::string name);
-    SceneInfo GetSceneById(int id) const;
-    void MoveGameObjectToScene(GameObject* go, const SceneInfo& scene);
-    bool sceneLoadPending() const { return pendingLoad_ >= 0; }
+    void LoadSceneNow(int buildIndex) { scenes_.LoadNow(buildIndex); }
+    SceneInfo GetActiveScene() const { return scenes_.active(); }
+    int sceneCountInBuildSettings() const { return scenes_.sceneCount(); }
+    SceneInfo CreateScene(std::string name) { return scenes_.Create(std::move(name)); }
+    SceneInfo GetSceneById(int id) const { return scenes_.Find(id); }
+    void MoveGameObjectToScene(GameObject* go, const SceneInfo& scene) {
+        scenes_.MoveToScene(go, scene);
+    }
+    bool sceneLoadPending() const { return scenes_.pending(); }
 
     // Adds already created objects to the world's loop and wakes the active ones.
     void Activate(const std::vector<GameObject*>& roots);
@@ -116,22 +105,24 @@ class World {
         return nullptr;
     }
 
-    // Routines and delayed calls (components call these through their own helpers).
-    RoutineHandle StartRoutine(Component& owner, Routine routine);
-    void StopRoutine(const std::shared_ptr<RoutineState>& s);
-    void StopRoutinesOf(const Component& owner);
-    void StopRoutinesOf(const GameObject& go);
-    std::shared_ptr<RoutineState> StartChildRoutine(RoutineState& parent, Routine routine);
-    void Invoke(Component& c, std::string_view name, float seconds);
-    void CancelInvoke(const Component& c, std::string_view name);  // empty name: all
-    bool IsInvoking(const Component& c, std::string_view name) const;
     // Runs a registered operation now; false (with an error line) when it is unknown.
     bool CallOperation(Component& c, std::string_view name);
 
     long long endOfFrameCount() const { return endOfFrameCount_; }
-    size_t routineCount() const { return routines_.size(); }
+    size_t routineCount() const { return scheduler_.routineCount(); }
 
-    // Activation bookkeeping used by GameObject and Component.
+  private:
+    friend class WorldAccess;    // the loader's, GameObject's and Component's bookkeeping
+    friend class SceneSwitcher;  // a scene change frees and wakes objects and tells the systems
+
+    struct DelayedDestroy {
+        Object* target;
+        std::weak_ptr<LifeToken> life;
+        bool isObject;
+        double due;
+    };
+
+    // Activation bookkeeping used by GameObject, Component and Transform.
     void OnActiveChanged(GameObject& go);
     void OnEnabledChanged(Component& c);
     Component* AddComponent(GameObject& go, const TypeInfo& type);
@@ -141,20 +132,16 @@ class World {
     // Frees objects made by CreateDetached that never became part of the world (a failed load).
     void DiscardDetached(const std::vector<GameObject*>& roots);
 
-  private:
-    struct Invocation {
-        Component* target;
-        std::weak_ptr<LifeToken> life;
-        const OperationInfo* op;
-        double due;
-        long long order;
-    };
-    struct DelayedDestroy {
-        Object* target;
-        std::weak_ptr<LifeToken> life;
-        bool isObject;
-        double due;
-    };
+    // The phases of one frame, in order.
+    void AdvanceTime(float dt);
+    void RunStarts();
+    void RunFixedSteps();
+    void RunUpdates();
+    void RunSystemsPostUpdate();
+    void RunLateUpdates();
+    void RunEndOfFrame();
+    void RunDestroys();
+    void Compact();
 
     void UpdateHierarchyActive(GameObject& go, bool parentActive);
     void WakeComponent(Component& c);
@@ -163,16 +150,9 @@ class World {
     // Frees the objects in one pass over the world's lists (a scene of 50,000 objects is
     // thrown away as fast as it was built).
     void FreeObjects(const std::vector<GameObject*>& doomed);
-    void RunStarts();
-    void RunFixedSteps();
-    void RunInvokes();
-    void ResumeRoutines(WaitKind kind);
-    void Resume(RoutineState& s);
-    void RunDestroys();
     void DestroyNow(GameObject& go);
     void DestroyComponentNow(Component& c);
-    void Compact();
-    void PerformSceneLoad();
+    // Frees every object of the scene being left (all but those kept across loads).
     void UnloadForSceneChange();
 
     static inline World* current_ = nullptr;
@@ -180,20 +160,14 @@ class World {
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> components_;  // scene order; the loop's iteration order
     std::vector<Component*> startQueue_;
-    std::vector<std::shared_ptr<RoutineState>> routines_;
-    std::vector<Invocation> invokes_;
-    long long invokeOrder_ = 0;
+    Scheduler scheduler_{*this};
     std::vector<DelayedDestroy> delayedDestroys_;
     std::vector<std::pair<GameObject*, std::weak_ptr<LifeToken>>> destroyQueue_;
     std::vector<std::pair<Component*, std::weak_ptr<LifeToken>>> componentDestroyQueue_;
     bool needsCompact_ = false;
 
     std::vector<std::unique_ptr<WorldSystem>> systems_;
-    std::shared_ptr<SceneSource> sceneSource_;
-    SceneInfo activeScene_;
-    std::vector<SceneInfo> extraScenes_;
-    int nextSceneId_ = 1;
-    int pendingLoad_ = -1;
+    SceneSwitcher scenes_{*this};
     long long endOfFrameCount_ = 0;
     double fixedAccumulator_ = 0;
 };

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "engine/core/reflection.h"
+#include "engine/core/world_internal.h"
 #include "engine/scene/asset_library.h"
 
 namespace hs {
@@ -17,7 +18,7 @@ class CopyContext final : public LoadContext {
     CopyContext(World& world, const GameObject& original) : world_(world), original_(original) {}
 
     GameObject* Build(const GameObject& src, Transform* parent) {
-        GameObject* go = world_.CreateDetached(src.name, parent);
+        GameObject* go = WorldAccess::CreateDetached(world_, src.name, parent);
         if (!root_) root_ = go;  // from here on a failure discards it with its subtree
         made_.insert(go);
         counterpart_[&src] = go;
@@ -32,7 +33,7 @@ class CopyContext final : public LoadContext {
         for (const auto& c : src.components()) {
             const TypeInfo* type = Registry::Find(std::type_index(typeid(*c)));
             if (!type || !type->create) continue;  // not a registered, creatable type
-            Component* copy = world_.AttachComponent(*go, type->create());
+            Component* copy = WorldAccess::AttachComponent(world_, *go, type->create());
             for (const FieldInfo& f : type->fields) CopyField(f, *c, *copy);
         }
         for (Transform* child : from.children()) Build(child->gameObject(), &to);
@@ -138,7 +139,7 @@ GameObject* InstantiateCopyOf(World& world, const GameObject& original, const Ve
         root = ctx.Build(original, parent);
         ctx.BindReferences();
     } catch (const SceneError& e) {
-        if (ctx.root()) world.DiscardDetached({ctx.root()});
+        if (ctx.root()) WorldAccess::DiscardDetached(world, {ctx.root()});
         world.log().Error("Instantiate a copy of \"" + original.name + "\": " + e.what());
         return nullptr;
     }

@@ -1,6 +1,7 @@
 #include "engine/scene/tree_builder.h"
 
 #include "engine/core/reflection.h"
+#include "engine/core/world_internal.h"
 
 namespace hs {
 
@@ -17,7 +18,7 @@ std::vector<GameObject*> TreeBuilder::Build(const std::vector<const ObjectPlan*>
         BindReferences(roots);
     } catch (...) {
         deferred_.clear();
-        world_.DiscardDetached(roots);
+        WorldAccess::DiscardDetached(world_, roots);
         throw;
     }
     deferred_.clear();
@@ -26,7 +27,7 @@ std::vector<GameObject*> TreeBuilder::Build(const std::vector<const ObjectPlan*>
 
 void TreeBuilder::BuildObject(const ObjectPlan& plan, Transform* parent,
                               std::vector<GameObject*>* roots) {
-    GameObject* go = world_.CreateDetached(plan.name, parent);
+    GameObject* go = WorldAccess::CreateDetached(world_, plan.name, parent);
     if (roots) roots->push_back(go);  // from here on a failure discards it with its subtree
     go->tag = plan.tag;
     go->layer = plan.layer;
@@ -38,7 +39,7 @@ void TreeBuilder::BuildObject(const ObjectPlan& plan, Transform* parent,
     if (plan.keep && !parent) world_.DontDestroyOnLoad(go);
 
     for (const ComponentPlan& cp : plan.components) {
-        Component* c = world_.AttachComponent(*go, cp.type->create());
+        Component* c = WorldAccess::AttachComponent(world_, *go, cp.type->create());
         for (const FieldPlan& f : cp.fields) LoadField(*c, f);
     }
     for (const ObjectPlan& child : plan.children) BuildObject(child, &t, nullptr);
