@@ -25,7 +25,7 @@ std::vector<std::string> InfoLogs(const std::vector<hs::Json>& lines) {
 TEST(PhysicsPlayground, BodiesLandTheTriggerLogsAndTheAgentWalksRoundTheWall) {
     TempDir dir;
     const std::string trace = dir.Path("trace.jsonl");
-    const Result r = RunCli({"sim", "--scene", HS_ASSETS_DIR "/scenes/physics_playground.json",
+    const Result r = RunCli({"sim", "--scene", HS_EXAMPLES_DIR "/scenes/physics_playground.json",
                              "--seconds", "15", "--prefs", dir.Path("prefs.json"), "--trace", trace,
                              "--quiet", "--watch", "Walker:position", "--watch", "Ball:position",
                              "--watch", "Crate:position", "--watch", "Probe:position"});

@@ -3,13 +3,7 @@
 // file, its trace and its summary.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <stb/stb_image.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -24,36 +18,13 @@
 #include <tuple>
 
 #include "tests/cli/cli_test_support.h"
-#include "tests/desktop/window_test_support.h"
+#include "tests/support/window_harness.h"
 
 using namespace cli_test;
 using hs::Json;
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgba;
-    const unsigned char* At(int x, int y) const {
-        return rgba.data() +
-               (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
-    }
-};
-
-Picture LoadPng(const std::string& path) {
-    Picture p;
-    int channels = 0;
-    unsigned char* data = stbi_load(path.c_str(), &p.width, &p.height, &channels, 4);
-    if (!data) return p;
-    p.rgba.assign(data, data + static_cast<size_t>(p.width) * static_cast<size_t>(p.height) * 4);
-    stbi_image_free(data);
-    return p;
-}
-
-Json ReadJson(const std::string& path) {
-    return Json::parse(ReadFile(path));
-}
 
 // A lit surface keeps its colour's proportions: compare the channels relative to the largest.
 bool SameHue(const unsigned char* px, const Json& colour, double tolerance) {
@@ -70,24 +41,6 @@ bool Exactly(const unsigned char* px, const Json& colour) {
     for (int i = 0; i < 3; ++i)
         if (std::abs(px[i] - colour[i].get<double>() * 255) > 40) return false;
     return true;
-}
-
-const Json* Element(const Json& ui, const std::string& path) {
-    for (const Json& e : ui["elements"])
-        if (e["path"] == path) return &e;
-    return nullptr;
-}
-
-const Json* ObjectIn(const Json& dump, const std::string& path) {
-    for (const Json& o : dump["objects"])
-        if (o["path"] == path) return &o;
-    return nullptr;
-}
-
-const Json* ComponentOf(const Json& object, const std::string& type) {
-    for (const Json& c : object["components"])
-        if (c["type"] == type) return &c;
-    return nullptr;
 }
 
 // The frames at which a watched value changed, with the values.

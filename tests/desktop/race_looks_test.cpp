@@ -2,7 +2,6 @@
 // (counted by the screenshot run's object list), the heels grow visibly, the view's width holds
 // in any window shape, and a panel covers the whole window.
 #include <gtest/gtest.h>
-#include <stb/stb_image.h>
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +18,7 @@
 #include "engine/render/camera.h"
 #include "engine/scene/asset_library.h"
 #include "tests/cli/cli_test_support.h"
-#include "tests/desktop/window_test_support.h"
+#include "tests/support/window_harness.h"
 
 using namespace cli_test;
 using hs::Json;
@@ -76,7 +75,7 @@ TEST(RaceLooks, TheScreenshotRunCountsWhatLevelOneShowsAndBothRivalsAreInThePict
         SCOPED_TRACE(m.name);
         const ProgramRun r = runs[i]->Wait();
         ASSERT_EQ(r.code, 0) << r.err;
-        const Json ui = Json::parse(ReadFile(dir.Path("ui" + std::to_string(m.frame) + ".json")));
+        const Json ui = ReadJson(dir.Path("ui" + std::to_string(m.frame) + ".json"));
         ASSERT_TRUE(ui["objects"].is_array()) << ui.dump();
         // Most covered first, every entry a scene path with a pixel count.
         long long previous = -1;
@@ -241,18 +240,16 @@ Outline OutlineOfPose(const Json& animatorDefaults, const TempDir& dir, const st
                     dir.Path(tag + "_prefs.json"), "--screenshot", dir.Path(tag + ".png")},
                    VirtualDisplay::Get().name(), dir);
     EXPECT_EQ(r.code, 0) << r.err;
-    int w = 0, h = 0, n = 0;
-    unsigned char* rgba = stbi_load(dir.Path(tag + ".png").c_str(), &w, &h, &n, 4);
+    const Picture shot = LoadPng(dir.Path(tag + ".png"));
     Outline o;
-    if (!rgba) return o;
-    int x0 = w, x1 = -1, y0 = h, y1 = -1;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const unsigned char* px = rgba + (static_cast<size_t>(y) * w + x) * 4;
+    if (shot.rgba.empty()) return o;
+    int x0 = shot.width, x1 = -1, y0 = shot.height, y1 = -1;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x) {
+            const unsigned char* px = shot.At(x, y);
             if (px[0] + px[1] + px[2] < 30) continue;
             x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
         }
-    stbi_image_free(rgba);
     if (x1 >= 0) o = {x1 - x0 + 1, y1 - y0 + 1};
     return o;
 }

@@ -217,6 +217,12 @@ TEST(AnimatorFiles, BadFieldsNameTheFileAndThePlace) {
     EXPECT_THAT(LoadError("bad_values.json"), HasSubstr("bad_values.json"));
 }
 
+TEST(AnimatorFiles, AParameterWithoutATypeListsTheTypes) {
+    EXPECT_THAT(LoadError("missing_parameter_type.json"),
+                HasSubstr("/components/Animator/parameters/0: parameter needs a \"type\" (float, "
+                          "int, bool or trigger)"));
+}
+
 TEST(FullBodyIK, WeightsDefaultAndAreSceneFields) {
     World w;
     auto* ik = w.CreateGameObject("Heroine")->AddComponent<FullBodyBipedIK>();

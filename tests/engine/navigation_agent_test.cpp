@@ -10,20 +10,14 @@
 #include "engine/engine.h"
 #include "engine/navigation/navigation.h"
 #include "engine/physics/collider.h"
+#include "tests/support/navigation_level.h"
 
 using namespace hs;
+using test_support::StaticBox;
 
 namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
-
-GameObject* StaticBox(World& w, const char* name, Vector3 center, Vector3 size) {
-    GameObject* go = w.CreateGameObject(name);
-    go->transform().SetPosition(center);
-    go->AddComponent<BoxCollider>()->size = size;
-    go->AddComponent<NavigationStatic>();
-    return go;
-}
 
 // Ground 20 x 20 with its top at y = 0, and a wall across the middle
 // (x -0.5..0.5, z -6..6, 2 high) that the path from x = -5 to x = 5 must go around.

@@ -6,23 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/world_internal.h"
 #include "engine/engine.h"
 #include "engine/navigation/navigation.h"
 #include "engine/physics/collider.h"
 #include "engine/scene/asset_library.h"
+#include "tests/support/navigation_level.h"
 
 using namespace hs;
+using test_support::StaticBox;
 
 namespace {
-
-// A solid box whose top face is walkable ground of `area` (or whose sides block).
-GameObject* StaticBox(World& w, const char* name, Vector3 center, Vector3 size, int area = 0) {
-    GameObject* go = w.CreateGameObject(name);
-    go->transform().SetPosition(center);
-    go->AddComponent<BoxCollider>()->size = size;
-    go->AddComponent<NavigationStatic>()->area = area;
-    return go;
-}
 
 // Ground distance from p to the footprint of a box centred at the origin.
 float DistanceToFootprint(Vector3 p, float halfX, float halfZ) {
@@ -224,20 +218,21 @@ class CodeScenes : public SceneSource {
     std::vector<GameObject*> Load(World& w, int index) override {
         std::vector<GameObject*> roots;
         if (index != 0) return roots;
-        GameObject* ground = w.CreateDetached("Ground", nullptr);
+        GameObject* ground = WorldAccess::CreateDetached(w, "Ground", nullptr);
         ground->transform().SetPosition({0, -0.5f, 0});
         auto box = std::make_unique<BoxCollider>();
         box->size = {20, 1, 20};
-        w.AttachComponent(*ground, std::move(box));
+        WorldAccess::AttachComponent(w, *ground, std::move(box));
         auto marker = std::make_unique<NavigationStatic>();
-        w.AttachComponent(*ground, std::move(marker));
+        WorldAccess::AttachComponent(w, *ground, std::move(marker));
         roots.push_back(ground);
         for (float offset : {0.0f, 0.75f}) {
-            GameObject* walker = w.CreateDetached(offset == 0 ? "Walker" : "Lifted", nullptr);
+            GameObject* walker =
+                WorldAccess::CreateDetached(w, offset == 0 ? "Walker" : "Lifted", nullptr);
             walker->transform().SetPosition({1, 2, 1});
             auto agent = std::make_unique<NavMeshAgent>();
             agent->baseOffset = offset;
-            w.AttachComponent(*walker, std::move(agent));
+            WorldAccess::AttachComponent(w, *walker, std::move(agent));
             roots.push_back(walker);
         }
         return roots;

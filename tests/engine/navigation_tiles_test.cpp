@@ -11,18 +11,12 @@
 #include "engine/navigation/nav_bake_source.h"
 #include "engine/navigation/navigation.h"
 #include "engine/physics/collider.h"
+#include "tests/support/navigation_level.h"
 
 using namespace hs;
+using test_support::StaticBox;
 
 namespace {
-
-GameObject* StaticBox(World& w, const char* name, Vector3 center, Vector3 size) {
-    GameObject* go = w.CreateGameObject(name);
-    go->transform().SetPosition(center);
-    go->AddComponent<BoxCollider>()->size = size;
-    go->AddComponent<NavigationStatic>();
-    return go;
-}
 
 float PathLength(const std::vector<Vector3>& corners) {
     float d = 0;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/world_internal.h"
 #include "engine/engine.h"
 #include "engine/physics/physics.h"
 
@@ -39,11 +40,11 @@ struct FloorBuild : SceneSource {
     int SceneCount() const override { return 1; }
     std::string SceneName(int) const override { return "floor"; }
     std::vector<GameObject*> Load(World& w, int) override {
-        GameObject* go = w.CreateDetached("floor", nullptr);
+        GameObject* go = WorldAccess::CreateDetached(w, "floor", nullptr);
         go->transform().SetPosition({0, -0.5f, 0});
         auto box = Registry::Of<BoxCollider>().create();
         static_cast<BoxCollider*>(box.get())->size = {50, 1, 50};
-        w.AttachComponent(*go, std::move(box));
+        WorldAccess::AttachComponent(w, *go, std::move(box));
         return {go};
     }
 };

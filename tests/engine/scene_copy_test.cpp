@@ -14,22 +14,14 @@ using ::testing::HasSubstr;
 
 namespace {
 
-struct SceneCopy : ::testing::Test {
-    World w;
-    std::shared_ptr<AssetLibrary> lib;
-    std::vector<std::string> errors;
+struct SceneCopy : SceneAssetsWorld {
     GameObject* base = nullptr;
     GameObject* turret = nullptr;
     GameObject* barrel = nullptr;
     SceneProbe* probe = nullptr;
 
     void SetUp() override {
-        Events().clear();
-        lib = AssetLibrary::Open(AssetsDir());
-        w.SetSceneSource(lib);
-        w.log().AddSink([this](LogLevel level, const std::string& s) {
-            if (level == LogLevel::Error) errors.push_back(s);
-        });
+        SceneAssetsWorld::SetUp();
         // Base (outside the copied tree) and Turret with an inactive child Barrel.
         base = w.CreateGameObject("Base");
         base->AddComponent<SceneTarget>()->id = 1;
@@ -51,11 +43,6 @@ struct SceneCopy : ::testing::Test {
         probe->buddy = barrel;
         probe->target = base->GetComponent<SceneTarget>();
         probe->group = {barrel, base};
-    }
-    int CountNamed(const std::string& name) const {
-        int n = 0;
-        for (auto& o : w.objects()) n += o && o->name == name;
-        return n;
     }
 };
 

@@ -3,39 +3,20 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "engine/core/world_internal.h"
 #include "engine/scene/asset_library.h"
 #include "tests/engine/scene_test_support.h"
+#include "tests/support/expect_near.h"
 
 using namespace hs;
+using test_support::ExpectNear;
 using namespace scene_test;
 using ::testing::HasSubstr;
 
 namespace {
 
-void ExpectNear(const Vector3& a, const Vector3& b) {
-    EXPECT_NEAR(a.x, b.x, 1e-4f);
-    EXPECT_NEAR(a.y, b.y, 1e-4f);
-    EXPECT_NEAR(a.z, b.z, 1e-4f);
-}
-
-struct SceneInstantiate : ::testing::Test {
-    World w;
-    std::shared_ptr<AssetLibrary> lib;
-    std::vector<std::string> errors;
-    void SetUp() override {
-        Events().clear();
-        lib = AssetLibrary::Open(AssetsDir());
-        w.SetSceneSource(lib);
-        w.log().AddSink([this](LogLevel level, const std::string& s) {
-            if (level == LogLevel::Error) errors.push_back(s);
-        });
-    }
+struct SceneInstantiate : SceneAssetsWorld {
     Template Tpl(const std::string& name) { return Template{name, lib->LoadTemplate(name)}; }
-    int CountNamed(const std::string& name) const {
-        int n = 0;
-        for (auto& o : w.objects()) n += o && o->name == name;
-        return n;
-    }
 };
 
 }  // namespace
@@ -131,7 +112,7 @@ TEST_F(SceneInstantiate, SpawnedDuringUpdateIsUsableAtOnceAndStartsNextFrame) {
     auto owned = std::make_unique<Spawner>();
     Spawner* s = owned.get();
     s->tpl = Tpl("Bullet");
-    w.AttachComponent(*host, std::move(owned));
+    WorldAccess::AttachComponent(w, *host, std::move(owned));
     w.Activate({});
     host->SetActive(false);
     host->SetActive(true);

@@ -5,21 +5,17 @@
 
 #include <filesystem>
 
-#include "app/example/example_mover.h"
 #include "engine/scene/asset_library.h"
+#include "examples/example_mover.h"
 #include "tests/engine/scene_test_support.h"
+#include "tests/support/expect_near.h"
 
 using namespace hs;
+using test_support::ExpectNear;
 using namespace scene_test;
 using ::testing::ElementsAre;
 
 namespace {
-
-void ExpectNear(const Vector3& a, const Vector3& b) {
-    EXPECT_NEAR(a.x, b.x, 1e-4f);
-    EXPECT_NEAR(a.y, b.y, 1e-4f);
-    EXPECT_NEAR(a.z, b.z, 1e-4f);
-}
 
 // Any object by name, active or not.
 GameObject* FindAny(World& w, const std::string& name) {
@@ -193,7 +189,7 @@ TEST(SceneExample, TheShippedExampleSceneLoadsAndRuns) {
     World w;
     std::vector<std::string> lines;
     w.log().AddSink([&](LogLevel, const std::string& s) { lines.push_back(s); });
-    auto lib = AssetLibrary::SingleScene(HS_ASSETS_DIR, "scenes/example.json");
+    auto lib = AssetLibrary::SingleScene(HS_EXAMPLES_DIR, "scenes/example.json");
     w.SetSceneSource(lib);
     const int index = lib->FindScene("example");
     ASSERT_GE(index, 0) << "the example scene is runnable on its own";

@@ -69,4 +69,19 @@ HS_COMPONENT(SceneRecorder) {
 
 HS_COMPONENT(SceneAbstract) {}
 
+void SceneAssetsWorld::SetUp() {
+    Events().clear();
+    lib = AssetLibrary::Open(AssetsDir());
+    w.SetSceneSource(lib);
+    w.log().AddSink([this](LogLevel level, const std::string& s) {
+        if (level == LogLevel::Error) errors.push_back(s);
+    });
+}
+
+int SceneAssetsWorld::CountNamed(const std::string& name) const {
+    int n = 0;
+    for (auto& o : w.objects()) n += o && o->name == name;
+    return n;
+}
+
 }  // namespace scene_test

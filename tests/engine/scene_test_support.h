@@ -1,5 +1,8 @@
 #pragma once
 // Components and helpers shared by the scene loading tests.
+#include <gtest/gtest.h>
+
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,6 +59,17 @@ inline std::string DataDir() {
 inline std::string AssetsDir() {
     return DataDir() + "/assets";
 }
+
+// A world whose scene source is the test assets, keeping the errors its log reports.
+struct SceneAssetsWorld : ::testing::Test {
+    World w;
+    std::shared_ptr<AssetLibrary> lib;
+    std::vector<std::string> errors;
+
+    void SetUp() override;
+    // How many objects, active or not, carry `name`.
+    int CountNamed(const std::string& name) const;
+};
 
 // Loads `dir`/`file` alone into a fresh world and expects the load to fail with an error that
 // names the file and contains `message`. Returns how many objects the failed load left behind.

@@ -1,16 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/engine.h"
+#include "tests/support/expect_near.h"
 
 using namespace hs;
-
-namespace {
-void ExpectNear(const Vector3& a, const Vector3& b, float eps = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
-}  // namespace
+using test_support::ExpectNear;
 
 TEST(Math, EulerConventions) {
     ExpectNear(Quat::Euler(0, 90, 0) * vec3::forward, {1, 0, 0});

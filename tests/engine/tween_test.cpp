@@ -10,8 +10,10 @@
 #include "engine/tween/tween.h"
 #include "engine/tween/tween_animation.h"
 #include "engine/tween/tween_system.h"
+#include "tests/support/expect_near.h"
 
 using namespace hs;
+using test_support::ExpectNear;
 using ::testing::HasSubstr;
 
 namespace {
@@ -20,12 +22,6 @@ constexpr float kDt = 1 / 60.f;
 
 void Advance(World& w, float seconds) {
     for (int i = 0, n = static_cast<int>(seconds / kDt + 0.5f); i < n; ++i) w.Step(kDt);
-}
-
-void ExpectNear(const Vector3& a, const Vector3& b, float tol = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
 }
 
 // Angle in degrees about x of a rotation that only turns about x.
@@ -270,6 +266,20 @@ TEST(TweenAnimationScene, DORestartPlaysAgainFromThePreparedPose) {
     ASSERT_TRUE(w.CallOperation(*anim, "DOPlay"));
     Advance(w, 1.0f);
     EXPECT_EQ(coin->transform().localPosition().y, 3.0f) << "relative to the prepared pose";
+}
+
+TEST(TweenAnimationScene, LoopTypeIsANameNotANumber) {
+    World w;
+    w.SetSceneSource(
+        AssetLibrary::SingleScene(std::string(HS_TEST_DATA) + "/animation",
+                                  std::string(HS_TEST_DATA) + "/animation/bad_loop_type.json"));
+    try {
+        w.LoadSceneNow(0);
+        FAIL() << "loaded";
+    } catch (const SceneError& e) {
+        EXPECT_THAT(e.what(), HasSubstr("/components/TweenAnimation/loopType: expected loop type "
+                                        "(one of Restart, Yoyo, Incremental), got 1"));
+    }
 }
 
 TEST(TweenAnimationScene, UnknownEaseNameIsALoadError) {

@@ -20,8 +20,10 @@
 #include "race/player_ai_controller.h"
 #include "race/shoes_controller.h"
 #include "shooter/cameras/arpg_camera_controller.h"
+#include "tests/support/expect_near.h"
 
 using namespace hs;
+using test_support::ExpectNear;
 
 namespace {
 
@@ -103,12 +105,6 @@ struct SlideDriver : ::testing::Test {
         return static_cast<int>(std::count(events.begin(), events.end(), id));
     }
 };
-
-void ExpectNear(const Vector3& a, const Vector3& b, float tol = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
 
 }  // namespace
 

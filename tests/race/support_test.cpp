@@ -12,16 +12,12 @@
 #include "race/support/camera_follow.h"
 #include "race/support/lerp_smooth.h"
 #include "race/support/spawn_comtroller.h"
+#include "tests/support/expect_near.h"
 
 using namespace hs;
+using test_support::ExpectNear;
 
 namespace {
-
-void ExpectNear(const Vector3& a, const Vector3& b, float tol = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
 
 // How squarely `t` looks at `point`: 1 when straight at it.
 float Facing(const Transform& t, const Vector3& point) {

@@ -12,18 +12,14 @@
 #include "shooter/cameras/arpg_camera_controller.h"
 #include "shooter/cameras/cam_smooth_follow.h"
 #include "shooter/cameras/fps_cam_manager.h"
+#include "tests/support/expect_near.h"
 
 using namespace hs;
+using test_support::ExpectNear;
 
 namespace {
 
 constexpr float kDt = 0.02f;
-
-void ExpectVec(Vector3 got, Vector3 want, float tol = 1e-4f) {
-    EXPECT_NEAR(got.x, want.x, tol);
-    EXPECT_NEAR(got.y, want.y, tol);
-    EXPECT_NEAR(got.z, want.z, tol);
-}
 
 // A target at the origin and an orbit camera on it.
 struct Orbit : ::testing::Test {
@@ -86,8 +82,8 @@ TEST_F(Orbit, StandsBehindAndAboveTheTargetLookingAlongItsRotation) {
         orbit->startingDistance = c.distance;
         orbit->targetHeight = c.height;
         fresh.Step(kDt);
-        ExpectVec(go->transform().position(), c.position);
-        ExpectVec(go->transform().forward(), Quat::Euler(c.pitch, c.yaw, 0) * vec3::forward);
+        ExpectNear(go->transform().position(), c.position);
+        ExpectNear(go->transform().forward(), Quat::Euler(c.pitch, c.yaw, 0) * vec3::forward);
     }
 }
 
@@ -145,8 +141,8 @@ TEST_F(Orbit, ManualRotationTurnsByTheStrongerMouseAxisOnlyWhileFire3IsHeld) {
             EXPECT_NEAR(Mathf::DeltaAngle(yawFrom, Yaw()), c.yawChange, 1e-3f);
         }
         // The camera stays on its orbit round the target.
-        ExpectVec(cam->transform().position(),
-                  -(cam->transform().forward() * cam->startingDistance) + Vector3(0, 1, 0));
+        ExpectNear(cam->transform().position(),
+                   -(cam->transform().forward() * cam->startingDistance) + Vector3(0, 1, 0));
     }
 }
 
@@ -155,7 +151,7 @@ TEST_F(Orbit, WithoutTargetItWarnsOnceOnStartAndStaysPut) {
     cam->transform().SetPosition({1, 2, 3});
     for (int i = 0; i < 5; ++i) w.Step(kDt);
     EXPECT_EQ(warnings, std::vector<std::string>{"No taget added, please add target Game object "});
-    ExpectVec(cam->transform().position(), {1, 2, 3});
+    ExpectNear(cam->transform().position(), {1, 2, 3});
 }
 
 TEST_F(Orbit, FadesTheListedBlockerAndGivesItsColourBackWithFullAlpha) {
@@ -274,13 +270,13 @@ TEST(CamSmoothFollowTest, ClosesTheGapFasterTheFartherBehindAndTurnsWithTheTarge
         SCOPED_TRACE(c.from);
         go->transform().SetPosition({c.from, 0, 0});
         w.Step(kDt);
-        ExpectVec(go->transform().position(), {c.from + c.moved, 0, 0}, 1e-5f);
-        ExpectVec(go->transform().forward(), {1, 0, 0});  // looking at the target
+        ExpectNear(go->transform().position(), {c.from + c.moved, 0, 0}, 1e-5f);
+        ExpectNear(go->transform().forward(), {1, 0, 0});  // looking at the target
     }
 
     // Pitched up by 30 degrees in the target's frame: the point rises behind it.
     follow->angleX = 30;
     follow->maxDriftRange = 0.001f;  // a tiny drift range catches up at once
     w.Step(kDt);
-    ExpectVec(go->transform().position(), {-5 * 0.8660254f, 2.5f, 0}, 1e-4f);
+    ExpectNear(go->transform().position(), {-5 * 0.8660254f, 2.5f, 0}, 1e-4f);
 }

@@ -18,8 +18,10 @@
 #include "shooter/bullet_behavior.h"
 #include "shooter/enemy.h"
 #include "shooter/game_manager.h"
+#include "tests/support/expect_near.h"
 
 using namespace hs;
+using test_support::ExpectNear;
 
 namespace {
 
@@ -124,12 +126,6 @@ struct EnemyWorld : ::testing::Test {
         return out;
     }
 };
-
-void ExpectNear(const Vector3& a, const Vector3& b, float tol = 1e-3f) {
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
 
 }  // namespace
 
@@ -675,6 +671,6 @@ TEST_F(EnemyWorld, RecruitsTakeTheNextOfTenSlotsAroundTheEnemyAndNoSoldierJoinsT
         const auto& slot = e->Allies[k].SoldierInfo->AssignedPosition;
         ASSERT_TRUE(slot.has_value());
         const float a = k * 36 * Mathf::Deg2Rad;  // in the enemy's own frame
-        ExpectNear(*slot, {std::cos(a), 0, std::sin(a)});
+        ExpectNear(*slot, {std::cos(a), 0, std::sin(a)}, 1e-3f);
     }
 }

@@ -24,6 +24,7 @@
 #include "shooter/fps_player.h"
 #include "shooter/game_manager.h"
 #include "squad_fixture.h"
+#include "tests/support/expect_near.h"
 
 namespace hs::testing {
 
@@ -43,6 +44,7 @@ HS_COMPONENT_NAMED(FpsTarget, "FPSTestTarget") {
 
 using namespace hs;
 using hs::testing::FpsTarget;
+using test_support::ExpectNear;
 
 namespace {
 
@@ -149,12 +151,6 @@ struct FpsArena : ::testing::Test {
     Vector3 Muzzle() { return Get("Soldier/Muzzle").transform().position(); }
     Transform& Gun() { return Get("Soldier/Main Camera/Gun").transform(); }
 };
-
-void ExpectNear(const Vector3& a, const Vector3& b, float eps = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
 
 }  // namespace
 
