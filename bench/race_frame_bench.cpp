@@ -7,8 +7,8 @@
 
 #include <memory>
 
+#include "app/autopilot.h"
 #include "bench/alloc_counter.h"
-#include "cli/autopilot.h"
 #include "engine/engine.h"
 #include "engine/scene/asset_library.h"
 
@@ -26,8 +26,8 @@ void PlayRaceFrames(benchmark::State& state, bool withRivals) {
     if (!withRivals)
         for (const char* rival : {"Rival1Holder", "Rival2Holder"})
             if (GameObject* go = w.Find(rival)) go->SetActive(false);
-    std::unique_ptr<cli::Autopilot> bot;
-    for (const cli::AutopilotEntry& entry : cli::AutopilotRegistry())
+    std::unique_ptr<Autopilot> bot;
+    for (const AutopilotEntry& entry : AutopilotRegistry())
         if (!bot && entry.matches(w)) bot = entry.make(w);
     if (!bot) {
         state.SkipWithError("no autopilot plays this scene");

@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "app/autopilot.h"
 #include "bench/alloc_counter.h"
-#include "cli/autopilot.h"
 #include "desktop/render/gl.h"
 #include "desktop/render/scene_renderer.h"
 #include "desktop/window.h"
@@ -47,8 +47,8 @@ void DrawFrames(benchmark::State& state, const char* build, int scene, int warmF
     w.services.analytics->Initialize();
     w.SetSceneSource(AssetLibrary::Open(HS_ASSETS_DIR, build));
     w.LoadSceneNow(scene);
-    std::unique_ptr<cli::Autopilot> bot;
-    for (const cli::AutopilotEntry& entry : cli::AutopilotRegistry())
+    std::unique_ptr<Autopilot> bot;
+    for (const AutopilotEntry& entry : AutopilotRegistry())
         if (!bot && entry.matches(w)) bot = entry.make(w);
     for (int i = 0; i < warmFrames; ++i) {
         if (bot) bot->Frame(w);

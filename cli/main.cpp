@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "cli/commands.h"
+#include "cli/play_window.h"
 #include "engine/core/checked_output.h"
 
 namespace {
@@ -31,6 +32,8 @@ int main(int argc, char** argv) {
     // run can end on cleanly, saving what the game stored, instead of killing the program.
     std::signal(SIGPIPE, SIG_IGN);
     OccupyClosedStandardDescriptors();
+
+    hs::cli::InstallPlayWindow();
 
     hs::CheckedOutput out("standard output", STDOUT_FILENO);
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);

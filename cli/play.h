@@ -9,6 +9,7 @@
 //
 // Without --build and --scene the run opens on the title screen (title.json in the assets
 // folder, when there is one), where the player picks the heels race or the squad shooter.
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -29,6 +30,12 @@ struct PlayOptions {
     std::string uiLayout;    // where the last frame's UI elements were drawn (JSON)
     int width = 1280, height = 720;
 };
+
+// The window play runs in, made by the window code for the program that opens windows
+// (InstallPlayWindow in cli/play_window.h); without one play ends with kExitNoWindow.
+using PlayWindowFactory = std::unique_ptr<FrameDriver> (*)(const PlayOptions& options,
+                                                           std::ostream& err);
+void SetPlayWindow(PlayWindowFactory make);
 
 // Exit status as for sim, and kExitNoWindow when there is no display or no OpenGL 3.3.
 int RunPlay(PlayOptions options, std::ostream& out, std::ostream& err);

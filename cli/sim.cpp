@@ -15,8 +15,8 @@
 #include <memory>
 #include <sstream>
 
+#include "app/autopilot.h"
 #include "app/startup_services.h"
-#include "cli/autopilot.h"
 #include "cli/input_script.h"
 #include "cli/match_outcome.h"
 #include "cli/progress.h"

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "cli/autopilot.h"
+#include "app/autopilot.h"
 #include "cli/tools.h"
 #include "engine/core/game_object.h"
 #include "engine/core/reflection.h"
@@ -49,7 +49,7 @@ namespace {
 
 // `play --autopilot` on the title screen picks the race, as it played before there was a
 // choice; `--build shooter.json` watches the shooter instead.
-class TitleAutopilot : public cli::Autopilot {
+class TitleAutopilot : public Autopilot {
   public:
     void Frame(World& world) override {
         if (TitleScreen* title = world.FindObjectOfType<TitleScreen>())
@@ -58,7 +58,7 @@ class TitleAutopilot : public cli::Autopilot {
 };
 
 [[maybe_unused]] const bool kTitleAutopilot = [] {
-    cli::RegisterAutopilot(
+    RegisterAutopilot(
         "title", [](World& w) { return w.FindObjectOfType<TitleScreen>() != nullptr; },
         [](World&) { return std::make_unique<TitleAutopilot>(); });
     return true;

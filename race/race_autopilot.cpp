@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/autopilot.h"
+#include "app/autopilot.h"
 #include "engine/core/world.h"
 #include "engine/physics/character_controller.h"
 #include "engine/physics/collider.h"
@@ -43,7 +43,7 @@ bool HasRaceManager(const World& world) {
     return false;
 }
 
-class RaceAutopilot : public cli::Autopilot {
+class RaceAutopilot : public Autopilot {
   public:
     void Frame(World& world) override {
         // Wait for the scene's first frame, so the race managers have started before the press.
@@ -174,7 +174,7 @@ class RaceAutopilot : public cli::Autopilot {
 };
 
 [[maybe_unused]] const bool kRegistered = [] {
-    cli::RegisterAutopilot(
+    RegisterAutopilot(
         "race", [](World& w) { return HasRaceManager(w); },
         [](World&) { return std::make_unique<RaceAutopilot>(); });
     return true;

@@ -151,7 +151,7 @@ class FpsAutopilot : public SquadAutopilot {
 };
 
 [[maybe_unused]] const bool kRegistered = [] {
-    cli::RegisterAutopilot(
+    RegisterAutopilot(
         "fps", [](World& w) { return HasFirstPersonPlayer(w); },
         [](World&) { return std::make_unique<FpsAutopilot>(); });
     return true;

@@ -74,7 +74,7 @@ class ShooterAutopilot : public SquadAutopilot {
 };
 
 [[maybe_unused]] const bool kRegistered = [] {
-    cli::RegisterAutopilot(
+    RegisterAutopilot(
         "shooter", [](World& w) { return HasThirdPersonPlayer(w); },
         [](World&) { return std::make_unique<ShooterAutopilot>(); });
     return true;

@@ -8,7 +8,7 @@
 // arenas of the build one after the other.
 #include <vector>
 
-#include "cli/autopilot.h"
+#include "app/autopilot.h"
 #include "engine/engine.h"
 
 namespace hs {
@@ -17,7 +17,7 @@ class AllieSoldier;
 class GameManager;
 class PlayerSoldier;
 
-class SquadAutopilot : public cli::Autopilot {
+class SquadAutopilot : public Autopilot {
   public:
     void Frame(World& world) final;
 

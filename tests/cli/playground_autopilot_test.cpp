@@ -15,7 +15,7 @@ TEST(PlaygroundAutopilot, PressesStartAndWalksASquareWithTheCameraFollowing) {
     TempDir dir;
     const std::string trace = dir.Path("trace.jsonl");
     const Result r =
-        RunCli({"sim", "--scene", HS_ASSETS_DIR "/scenes/playground.json", "--autopilot",
+        RunCli({"sim", "--scene", HS_EXAMPLES_DIR "/scenes/playground.json", "--autopilot",
                 "--seconds", "10", "--quiet", "--prefs", dir.Path("prefs.json"), "--trace", trace,
                 "--watch", "GameManager.gameStarted", "--watch", "Player:position", "--watch",
                 "Main Camera:position", "--watch", "Canvas/CamPanel/CamsOffset:Text.text"});

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/autopilot.h"
+#include "app/autopilot.h"
 #include "engine/engine.h"
 #include "engine/scene/asset_library.h"
 #include "shooter/fps_player.h"
@@ -170,7 +170,7 @@ TEST(ShooterAutopilot, OnAnEndPanelItWaitsAMomentThenPressesRestartOrOtherMode) 
         std::vector<int> loads;
         w.onSceneLoaded.push_back([&](const SceneInfo& s) { loads.push_back(s.buildIndex); });
         w.LoadSceneNow(kFpsArena);
-        std::unique_ptr<cli::Autopilot> bot = cli::PickAutopilot(w);
+        std::unique_ptr<Autopilot> bot = PickAutopilot(w);
         constexpr float kFrame = 1.0f / 60;
         auto play = [&](double seconds) {
             for (int i = 0; i < seconds * 60 && loads.size() == 1; ++i) {

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <thread>
 
-#include "cli/autopilot.h"
+#include "app/autopilot.h"
 #include "cli/commands.h"
 #include "engine/core/checked_output.h"
 #include "engine/engine.h"
@@ -67,7 +67,7 @@ struct CliProbe : Component {
 };
 
 // Registered for scene "second" only: proves the runner picks a game's autopilot by scene.
-class SecondSceneAutopilot : public cli::Autopilot {
+class SecondSceneAutopilot : public Autopilot {
   public:
     void Frame(World& world) override {
         if (!said_) world.log().Info("second-scene autopilot is driving");
@@ -79,7 +79,7 @@ class SecondSceneAutopilot : public cli::Autopilot {
 };
 
 [[maybe_unused]] const bool kAutopilotRegistered = [] {
-    cli::RegisterAutopilot(
+    RegisterAutopilot(
         "cli-test-second", [](World& w) { return w.GetActiveScene().name == "second"; },
         [](World&) { return std::make_unique<SecondSceneAutopilot>(); });
     return true;

@@ -1,16 +1,17 @@
 #pragma once
-// Bots that play a scene for `heelsquad sim --autopilot`. A game registers its own from any
-// source file with a static registrar:
+// Bots that play a scene for `heelsquad sim --autopilot` and `play --autopilot` (the runner and
+// the window both drive them). A game registers its own from any source file with a static
+// registrar:
 //
 //   static const bool registered = [] {
-//       hs::cli::RegisterAutopilot("race", IsRaceScene, MakeRaceAutopilot);
+//       hs::RegisterAutopilot("race", IsRaceScene, MakeRaceAutopilot);
 //       return true;
 //   }();
 //
 // After every scene load the runner asks the autopilots in registration order and takes the
 // first whose `matches` answers yes; when none does, a generic one presses "StartButton" and
-// steers round in a circle. The registry lives in this header (inline) so that game folders can
-// register without linking the command-line library.
+// steers round in a circle. The registry lives in this header (inline), beside the games that
+// register into it.
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,10 +19,8 @@
 #include <vector>
 
 namespace hs {
-class World;
-}
 
-namespace hs::cli {
+class World;
 
 class Autopilot {
   public:
@@ -54,4 +53,4 @@ std::unique_ptr<Autopilot> MakeGenericAutopilot(World& world);
 // built-in one).
 std::unique_ptr<Autopilot> PickAutopilot(World& world, std::string* name = nullptr);
 
-}  // namespace hs::cli
+}  // namespace hs

@@ -1,4 +1,4 @@
-#include "app/example/example_trigger_logger.h"
+#include "examples/example_trigger_logger.h"
 
 #include "engine/physics/collider.h"
 

@@ -1,4 +1,4 @@
-#include "cli/autopilot.h"
+#include "app/autopilot.h"
 
 #include <cmath>
 #include <set>
@@ -7,7 +7,7 @@
 #include "engine/core/world.h"
 #include "engine/ui/button.h"
 
-namespace hs::cli {
+namespace hs {
 
 namespace {
 
@@ -63,4 +63,4 @@ std::unique_ptr<Autopilot> PickAutopilot(World& world, std::string* name) {
     return MakeGenericAutopilot(world);
 }
 
-}  // namespace hs::cli
+}  // namespace hs

@@ -4,11 +4,11 @@
 #include <memory>
 #include <string>
 
-#include "cli/autopilot.h"
+#include "app/autopilot.h"
 #include "engine/core/world.h"
 #include "engine/ui/button.h"
 
-namespace hs::cli {
+namespace hs {
 
 namespace {
 
@@ -54,4 +54,4 @@ class PlaygroundAutopilot : public Autopilot {
 
 }  // namespace
 
-}  // namespace hs::cli
+}  // namespace hs

@@ -1,4 +1,4 @@
-#include "app/example/example_agent_walker.h"
+#include "examples/example_agent_walker.h"
 
 #include "engine/navigation/nav_mesh_agent.h"
 

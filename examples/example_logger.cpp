@@ -1,4 +1,4 @@
-#include "app/example/example_logger.h"
+#include "examples/example_logger.h"
 
 namespace hs {
 

@@ -1,4 +1,4 @@
-#include "app/example/example_mover.h"
+#include "examples/example_mover.h"
 
 namespace hs {
 
