@@ -112,8 +112,10 @@ TEST(ReadOnce, CheckNavbakeAndSimOpenEveryInputFileOnce) {
                 << file << " was never opened";
         // The assets the run is given (sim's preferences file lies outside them).
         const std::string root = RealPath(assets.root) + "/";
-        for (const auto& [path, times] : counter.opens())
-            if (path.rfind(root, 0) == 0)
+        for (const auto& [path, times] : counter.opens()) {
+            if (path.rfind(root, 0) == 0) {
                 EXPECT_EQ(times, 1) << path << " was opened " << times << " times";
+            }
+        }
     }
 }
