@@ -152,7 +152,7 @@ int Dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     CLI::Option* seconds =
         simCmd
             ->add_option("--seconds", sim.seconds,
-                         "Seconds of unscaled simulated time to run (default 60)")
+                         "Seconds of unscaled simulated time to run (default 120)")
             ->check(PositiveSeconds());
     frames->excludes(seconds);
     simCmd->add_option("--dt", sim.dt, "Seconds per frame")

@@ -71,7 +71,8 @@ struct SimOptions {
 // Exit status of a run that found no window to play in.
 inline constexpr int kExitNoWindow = 3;
 
-inline constexpr double kDefaultSimSeconds = 60.0;
+// Long enough for the autopilot to win any arena of the shooter build (the slowest takes 75 s).
+inline constexpr double kDefaultSimSeconds = 120.0;
 
 // Runs the simulation. 0: the run finished; 2: bad input (options, scene or build, script);
 // 1: the run stopped on an unexpected failure; kExitNoWindow: the driver could not open.
