@@ -52,6 +52,14 @@ TEST(CheckCommand, TemplatesResolveAgainstTheFilesOwnAssetsFolder) {
     EXPECT_EQ(RunCli({"check"}).code, 2);  // no file at all
 }
 
+// The product program knows only the games' components: every shipped file must pass its check
+// (the test program also knows the examples', which the product does not carry).
+TEST(CheckCommand, TheProductProgramPassesEveryShippedFile) {
+    const cli_test::ChildResult r = cli_test::RunChild({"check", HS_ASSETS_DIR});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+}
+
 TEST(CheckCommand, AFolderStandsForEveryJsonFileUnderIt) {
     TempDir dir;
     const std::string assets = dir.Path("assets");
