@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <thread>
 
@@ -187,6 +189,62 @@ const hs::Json* ComponentOf(const hs::Json& object, const std::string& type) {
     for (const hs::Json& c : object["components"])
         if (c["type"] == type) return &c;
     return nullptr;
+}
+
+// A lit surface keeps its colour's proportions: compare the channels relative to the largest.
+bool SameHue(const unsigned char* px, const hs::Json& colour, double tolerance) {
+    const double r = colour[0], g = colour[1], b = colour[2];
+    const double top = std::max({r, g, b}), ptop = std::max({px[0], px[1], px[2]});
+    if (top <= 0 || ptop < 50) return false;
+    return std::abs(px[0] / ptop - r / top) < tolerance &&
+           std::abs(px[1] / ptop - g / top) < tolerance &&
+           std::abs(px[2] / ptop - b / top) < tolerance;
+}
+
+// Text is drawn flat: its solid pixels have the label's colour itself.
+bool Exactly(const unsigned char* px, const hs::Json& colour) {
+    for (int i = 0; i < 3; ++i)
+        if (std::abs(px[i] - colour[i].get<double>() * 255) > 40) return false;
+    return true;
+}
+
+// The frames at which a watched value changed, with the values.
+std::vector<std::pair<long long, hs::Json>> Changes(const std::vector<hs::Json>& trace,
+                                                    const std::string& path) {
+    std::vector<std::pair<long long, hs::Json>> out;
+    for (const hs::Json& l : trace)
+        if (l["type"] == "watch" && l["path"] == path) out.emplace_back(l["frame"], l["value"]);
+    return out;
+}
+
+hs::Json ValueAt(const std::vector<std::pair<long long, hs::Json>>& changes, long long frame) {
+    hs::Json v;
+    for (const auto& [f, value] : changes)
+        if (f <= frame) v = value;
+    return v;
+}
+
+std::pair<double, double> Centre(const hs::Json& element) {
+    const hs::Json& r = element["rect"];
+    return {(r[0].get<double>() + r[2].get<double>()) / 2,
+            (r[1].get<double>() + r[3].get<double>()) / 2};
+}
+
+// The first material called `name` on any renderer of the dump, with its fields.
+hs::Json MaterialIn(const hs::Json& dump, const std::string& name) {
+    for (const hs::Json& o : dump["objects"])
+        for (const hs::Json& c : o["components"])
+            if (c["fields"].contains("materials"))
+                for (const hs::Json& m : c["fields"]["materials"])
+                    if (m["name"] == name) return m;
+    return nullptr;
+}
+
+hs::Json FieldOf(const hs::Json& dump, const std::string& path, const std::string& type,
+                 const std::string& field) {
+    const hs::Json* o = ObjectIn(dump, path);
+    const hs::Json* c = o ? ComponentOf(*o, type) : nullptr;
+    return c ? (*c)["fields"][field] : hs::Json();
 }
 
 }  // namespace cli_test

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/codec.h"
@@ -81,5 +82,25 @@ const hs::Json* Element(const hs::Json& ui, const std::string& path);
 const hs::Json* ObjectIn(const hs::Json& dump, const std::string& path);
 // The dumped object's component of `type`, or null.
 const hs::Json* ComponentOf(const hs::Json& object, const std::string& type);
+
+// Pixels: a lit surface keeps its colour's proportions (`SameHue` compares the channels relative
+// to the largest); text is drawn flat, in its own colour (`Exactly`).
+bool SameHue(const unsigned char* px, const hs::Json& colour, double tolerance);
+bool Exactly(const unsigned char* px, const hs::Json& colour);
+
+// The frames at which a watched value changed, with the values; and the value at `frame`.
+std::vector<std::pair<long long, hs::Json>> Changes(const std::vector<hs::Json>& trace,
+                                                    const std::string& path);
+hs::Json ValueAt(const std::vector<std::pair<long long, hs::Json>>& changes, long long frame);
+
+// The centre of a UI layout element's rectangle.
+std::pair<double, double> Centre(const hs::Json& element);
+
+// The first material called `name` on any renderer of the scene dump, with its fields; null
+// when there is none.
+hs::Json MaterialIn(const hs::Json& dump, const std::string& name);
+// The value of `field` of the `type` component of the dumped object at `path`; null when absent.
+hs::Json FieldOf(const hs::Json& dump, const std::string& path, const std::string& type,
+                 const std::string& field);
 
 }  // namespace cli_test
