@@ -1,12 +1,11 @@
 #pragma once
 // Bots that play a scene for `heelsquad sim --autopilot` and `play --autopilot` (the runner and
-// the window both drive them). A game registers its own from any source file with a static
-// registrar:
+// the window both drive them). A game registers its own in a function beside the bot, which the
+// game's list of types calls (race/register_race.cpp calls RegisterRaceAutopilot):
 //
-//   static const bool registered = [] {
+//   void RegisterRaceAutopilot() {
 //       hs::RegisterAutopilot("race", IsRaceScene, MakeRaceAutopilot);
-//       return true;
-//   }();
+//   }
 //
 // After every scene load the runner asks the autopilots in registration order and takes the
 // first whose `matches` answers yes; when none does, a generic one presses "StartButton" and
@@ -40,8 +39,11 @@ inline std::vector<AutopilotEntry>& AutopilotRegistry() {
     return entries;
 }
 
+// A name registered before keeps its first entry and place.
 inline void RegisterAutopilot(std::string name, std::function<bool(World&)> matches,
                               std::function<std::unique_ptr<Autopilot>(World&)> make) {
+    for (const AutopilotEntry& e : AutopilotRegistry())
+        if (e.name == name) return;
     AutopilotRegistry().push_back({std::move(name), std::move(matches), std::move(make)});
 }
 

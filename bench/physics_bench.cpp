@@ -11,6 +11,7 @@
 #include "bench/alloc_counter.h"
 #include "engine/engine.h"
 #include "engine/physics/physics.h"
+#include "tests/support/test_component.h"
 
 using namespace hs;
 
@@ -53,9 +54,9 @@ struct BenchContacts : Component {
 
 }  // namespace
 
-HS_COMPONENT_NAMED(BenchWalker, "BenchWalker") {}
-HS_COMPONENT_NAMED(BenchShot, "BenchShot") {}
-HS_COMPONENT_NAMED(BenchContacts, "BenchContacts") {}
+HS_TEST_COMPONENT_NAMED(BenchWalker, "BenchWalker") {}
+HS_TEST_COMPONENT_NAMED(BenchShot, "BenchShot") {}
+HS_TEST_COMPONENT_NAMED(BenchContacts, "BenchContacts") {}
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/engine.h"
+#include "tests/support/test_component.h"
 
 using namespace hs;
 
@@ -18,8 +19,8 @@ struct Waiter : Component {
 };
 }  // namespace
 
-HS_COMPONENT_NAMED(EmptyUpdate, "BenchEmptyUpdate") {}
-HS_COMPONENT_NAMED(Waiter, "BenchWaiter") {}
+HS_TEST_COMPONENT_NAMED(EmptyUpdate, "BenchEmptyUpdate") {}
+HS_TEST_COMPONENT_NAMED(Waiter, "BenchWaiter") {}
 
 static void BM_WorldStep_1000EmptyUpdates(benchmark::State& state) {
     World w;

@@ -4,9 +4,14 @@
 #include <csignal>
 #include <iostream>
 
+#include "app/register_app.h"
 #include "cli/commands.h"
 #include "cli/play_window.h"
+#include "cli/register_cli.h"
 #include "engine/core/checked_output.h"
+#ifdef HS_WITH_EXAMPLES
+#include "examples/register_examples.h"
+#endif
 
 namespace {
 
@@ -33,6 +38,13 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     OccupyClosedStandardDescriptors();
 
+    // Autopilots are asked in registration order: the examples' and the title screen's before
+    // the games'.
+#ifdef HS_WITH_EXAMPLES
+    hs::RegisterExampleTypes();
+#endif
+    hs::RegisterRunnerTypes();
+    hs::RegisterGameTypes();
     hs::cli::InstallPlayWindow();
 
     hs::CheckedOutput out("standard output", STDOUT_FILENO);

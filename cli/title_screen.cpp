@@ -57,13 +57,13 @@ class TitleAutopilot : public Autopilot {
     }
 };
 
-[[maybe_unused]] const bool kTitleAutopilot = [] {
+}  // namespace
+
+// Called from the layer's list of types (cli/register_cli.cpp).
+void RegisterTitleAutopilot() {
     RegisterAutopilot(
         "title", [](World& w) { return w.FindObjectOfType<TitleScreen>() != nullptr; },
         [](World&) { return std::make_unique<TitleAutopilot>(); });
-    return true;
-}();
-
-}  // namespace
+}
 
 }  // namespace hs

@@ -45,13 +45,13 @@ class PlaygroundAutopilot : public Autopilot {
     double walkStart_ = 0;
 };
 
-[[maybe_unused]] const bool kRegistered = [] {
+}  // namespace
+
+// Called from the layer's list of types (examples/register_examples.cpp).
+void RegisterPlaygroundAutopilot() {
     RegisterAutopilot(
         "playground", [](World& w) { return w.GetActiveScene().name == kPlaygroundScene; },
         [](World&) { return std::make_unique<PlaygroundAutopilot>(); });
-    return true;
-}();
-
-}  // namespace
+}
 
 }  // namespace hs

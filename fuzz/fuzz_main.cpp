@@ -23,6 +23,8 @@
 #include <set>
 #include <sstream>
 
+#include "app/register_app.h"
+#include "cli/register_cli.h"
 #include "fuzz/mutator.h"
 #include "fuzz/targets.h"
 
@@ -129,6 +131,8 @@ struct Tally {
 }  // namespace
 
 int main(int argc, char** argv) {
+    hs::RegisterRunnerTypes();
+    hs::RegisterGameTypes();
     CLI::App app{"heelsquad_fuzz: mutation fuzzing of the heelsquad file readers"};
     double seconds = 10;
     std::string only = "all", out = "fuzz-findings", root = HS_SOURCE_DIR;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "app/register_app.h"
+#include "cli/register_cli.h"
 #include "fuzz/targets.h"
 
 namespace {
@@ -29,6 +31,8 @@ uint64_t RoundOf(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    hs::RegisterRunnerTypes();
+    hs::RegisterGameTypes();
     const char* name = std::getenv("HS_FUZZ_TARGET");
     g_target = hs::fuzz::FindTarget(name ? name : "");
     if (!g_target) {

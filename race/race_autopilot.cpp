@@ -173,12 +173,13 @@ class RaceAutopilot : public Autopilot {
     std::vector<GameObject*> found_;
 };
 
-[[maybe_unused]] const bool kRegistered = [] {
+}  // namespace
+
+// Called from the layer's list of types (race/register_race.cpp).
+void RegisterRaceAutopilot() {
     RegisterAutopilot(
         "race", [](World& w) { return HasRaceManager(w); },
         [](World&) { return std::make_unique<RaceAutopilot>(); });
-    return true;
-}();
+}
 
-}  // namespace
 }  // namespace hs

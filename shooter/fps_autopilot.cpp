@@ -150,12 +150,13 @@ class FpsAutopilot : public SquadAutopilot {
     double backOffUntil_ = 0;
 };
 
-[[maybe_unused]] const bool kRegistered = [] {
+}  // namespace
+
+// Called from the layer's list of types (shooter/register_shooter.cpp).
+void RegisterFpsAutopilot() {
     RegisterAutopilot(
         "fps", [](World& w) { return HasFirstPersonPlayer(w); },
         [](World&) { return std::make_unique<FpsAutopilot>(); });
-    return true;
-}();
+}
 
-}  // namespace
 }  // namespace hs

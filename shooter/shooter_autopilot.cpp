@@ -73,12 +73,13 @@ class ShooterAutopilot : public SquadAutopilot {
     float circleSign_ = 1;
 };
 
-[[maybe_unused]] const bool kRegistered = [] {
+}  // namespace
+
+// Called from the layer's list of types (shooter/register_shooter.cpp).
+void RegisterShooterAutopilot() {
     RegisterAutopilot(
         "shooter", [](World& w) { return HasThirdPersonPlayer(w); },
         [](World&) { return std::make_unique<ShooterAutopilot>(); });
-    return true;
-}();
+}
 
-}  // namespace
 }  // namespace hs

@@ -7,8 +7,6 @@
 
 namespace hs {
 
-HS_WORLD_SYSTEM(AnimationSystem, 30);
-
 AnimationSystem::AnimationSystem(World& world) : WorldSystem(world) {
     animators_.reserve(64);
 }

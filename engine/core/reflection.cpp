@@ -55,7 +55,10 @@ const OperationInfo* TypeInfo::FindOperation(std::string_view n) const {
 }
 
 void Registry::Add(std::string name, std::type_index type, Builder builder) {
-    Data().pending.push_back({std::move(name), type, builder});
+    RegistryData& d = Data();
+    for (const Pending& p : d.pending)
+        if (p.type == type) return;
+    d.pending.push_back({std::move(name), type, builder});
 }
 
 const TypeInfo* Registry::Find(std::string_view name) {

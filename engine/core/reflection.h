@@ -7,6 +7,13 @@
 //       t.field("HeelValue", &Game_Manager::HeelValue);
 //       t.op("NextLevel", &Game_Manager::NextLevel);
 //   }
+//
+// The table sits beside the type's code, but nothing registers it by itself: HS_COMPONENT
+// defines `void RegisterComponent_Game_Manager()` in the enclosing namespace, and the layer's
+// list of types calls it (race/register_race.cpp: `HS_REGISTER_COMPONENT(Game_Manager);`).
+// A type missing from its layer's list is unknown to scenes and templates. Programs call
+// their layers' lists at the start of main; registering a type again is harmless. Tables are
+// built on first use, bases first, so the lists may name types in any order.
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -59,6 +66,7 @@ class Registry {
     static std::vector<const TypeInfo*> All();
 
     using Builder = void (*)(TypeInfo&);
+    // Called by a type's registration function; a type added before is left as it is.
     static void Add(std::string name, std::type_index type, Builder builder);
 };
 
@@ -138,10 +146,10 @@ namespace detail {
 void AddEnabledField(TypeInfo& info);
 
 template <class T>
-struct Registrar {
+struct ComponentTable {
     using Reflect = void (*)(TypeBuilder<T>&);
     static inline Reflect reflect = nullptr;
-    Registrar(const char* name, Reflect r) {
+    static void Register(const char* name, Reflect r) {
         reflect = r;
         Registry::Add(name, std::type_index(typeid(T)), &Build);
     }
@@ -154,12 +162,23 @@ struct Registrar {
 };
 }  // namespace detail
 
-#define HS_COMPONENT_NAMED(Type, Name)                                                             \
-    static void hs_reflect_##Type(::hs::TypeBuilder<Type>& t);                                     \
-    [[maybe_unused]] static ::hs::detail::Registrar<Type> hs_registrar_##Type(Name,                \
-                                                                              &hs_reflect_##Type); \
+#define HS_COMPONENT_NAMED(Type, Name)                                          \
+    static void hs_reflect_##Type(::hs::TypeBuilder<Type>& t);                  \
+    void RegisterComponent_##Type();                                            \
+    void RegisterComponent_##Type() {                                           \
+        ::hs::detail::ComponentTable<Type>::Register(Name, &hs_reflect_##Type); \
+    }                                                                           \
     static void hs_reflect_##Type([[maybe_unused]] ::hs::TypeBuilder<Type>& t)
 #define HS_COMPONENT(Type) HS_COMPONENT_NAMED(Type, #Type)
+
+// One entry of a layer's list of types. It declares the type's registration function in the
+// namespace around the list, so the list is a function of the namespace the type's HS_COMPONENT
+// stands in (not of an anonymous namespace, where the entry fails to link).
+#define HS_REGISTER_COMPONENT(Type)      \
+    do {                                 \
+        void RegisterComponent_##Type(); \
+        RegisterComponent_##Type();      \
+    } while (false)
 
 template <class T>
 T* Codec<Ref<T>>::FindOn(GameObject& go) {

@@ -10,26 +10,14 @@
 
 namespace hs {
 
-// ---------------------------------------------------------------- systems
-
-void SystemRegistry::Add(int order, Factory f) {
-    Factories().emplace_back(order, std::move(f));
-}
-std::vector<std::pair<int, SystemRegistry::Factory>>& SystemRegistry::Factories() {
-    static std::vector<std::pair<int, Factory>> f;
-    return f;
-}
-
 // ---------------------------------------------------------------- life
 
 World::World(uint64_t seed) {
     current_ = this;
     services.random.Seed(seed);
     InstallDefaultServices(*this);
-    auto factories = SystemRegistry::Factories();
-    std::stable_sort(factories.begin(), factories.end(),
-                     [](auto& a, auto& b) { return a.first < b.first; });
-    for (auto& [order, make] : factories) systems_.push_back(make(*this));
+    for (SystemRegistry::Factory make : SystemRegistry::Factories())
+        systems_.push_back(make(*this));
     startQueue_.reserve(256);
 }
 

@@ -34,18 +34,23 @@ class WorldSystem {
     World& world_;
 };
 
-// Systems register a factory once; every new world creates one of each, in order.
+// The systems every new world creates, one of each, in the order they were added; at each
+// point of the frame they run in that order. The engine's list (engine/register_engine.cpp)
+// adds them in frame order; adding a system again is harmless.
 struct SystemRegistry {
-    using Factory = std::function<std::unique_ptr<WorldSystem>(World&)>;
-    static void Add(int order, Factory f);
-    static std::vector<std::pair<int, Factory>>& Factories();
-};
+    using Factory = std::unique_ptr<WorldSystem> (*)(World&);
+    template <class T>
+    static void Add() {
+        Add(&Make<T>);
+    }
+    static void Add(Factory f);
+    static const std::vector<Factory>& Factories();
 
-#define HS_WORLD_SYSTEM(Type, Order)                                                         \
-    [[maybe_unused]] static const bool hs_system_##Type = [] {                               \
-        ::hs::SystemRegistry::Add(Order,                                                     \
-                                  [](::hs::World& w) { return std::make_unique<Type>(w); }); \
-        return true;                                                                         \
-    }()
+  private:
+    template <class T>
+    static std::unique_ptr<WorldSystem> Make(World& world) {
+        return std::make_unique<T>(world);
+    }
+};
 
 }  // namespace hs

@@ -14,8 +14,6 @@
 
 namespace hs {
 
-HS_WORLD_SYSTEM(NavigationSystem, 20);
-
 namespace {
 
 constexpr int kMaxPathPolys = 1024;

@@ -11,8 +11,6 @@
 
 namespace hs {
 
-HS_WORLD_SYSTEM(PhysicsSystem, 10);
-
 using physics_detail::BodyProxy;
 using physics_detail::ColliderProxy;
 using physics_detail::SceneImpl;

@@ -10,8 +10,6 @@
 
 namespace hs {
 
-HS_WORLD_SYSTEM(RenderDataSystem, 50);
-
 namespace {
 template <class T>
 bool Live(T* c) {

@@ -6,8 +6,6 @@
 
 namespace hs {
 
-HS_WORLD_SYSTEM(TweenSystem, 40);
-
 TweenSystem::TweenSystem(World& world) : WorldSystem(world) {
     tweens_.reserve(256);
 }

@@ -7,6 +7,7 @@
 #include "engine/engine.h"
 #include "shooter/game_manager.h"
 #include "tests/cli/cli_test_support.h"
+#include "tests/support/test_component.h"
 
 using namespace hs;
 using namespace cli_test;
@@ -21,7 +22,7 @@ struct MatchReferee : Component {
 
 }  // namespace
 
-HS_COMPONENT(MatchReferee) {
+HS_TEST_COMPONENT(MatchReferee) {
     t.op("Win", &MatchReferee::Win);
     t.op("Lose", &MatchReferee::Lose);
 }

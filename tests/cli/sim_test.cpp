@@ -17,6 +17,7 @@
 #include "engine/engine.h"
 #include "tests/cli/child_process.h"
 #include "tests/cli/cli_test_support.h"
+#include "tests/support/test_component.h"
 
 using namespace hs;
 using namespace cli_test;
@@ -87,7 +88,7 @@ class SecondSceneAutopilot : public Autopilot {
 
 }  // namespace
 
-HS_COMPONENT(CliProbe) {
+HS_TEST_COMPONENT(CliProbe) {
     t.field("speed", &CliProbe::speed);
     t.field("jitter", &CliProbe::jitter);
     t.field("target", &CliProbe::target);

@@ -10,6 +10,7 @@
 #include "engine/animation/full_body_ik.h"
 #include "engine/engine.h"
 #include "engine/scene/asset_library.h"
+#include "tests/support/test_component.h"
 
 using namespace hs;
 using ::testing::HasSubstr;
@@ -74,7 +75,7 @@ std::string LoadError(const std::string& file) {
 
 }  // namespace
 
-HS_COMPONENT(TriggerReader) {}
+HS_TEST_COMPONENT(TriggerReader) {}
 
 TEST_F(AnimatorScene, ParametersKeepDeclaredOrderDefaultsAndTypedValues) {
     std::vector<std::string> names;

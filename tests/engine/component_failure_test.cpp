@@ -8,6 +8,7 @@
 
 #include "engine/engine.h"
 #include "engine/physics/physics.h"
+#include "tests/support/test_component.h"
 
 using namespace hs;
 
@@ -39,10 +40,10 @@ struct Counter : Component {
 
 }  // namespace
 
-HS_COMPONENT_NAMED(Faulty, "FailureTestFaulty") {
+HS_TEST_COMPONENT_NAMED(Faulty, "FailureTestFaulty") {
     t.op("Boom", &Faulty::Boom);
 }
-HS_COMPONENT_NAMED(Counter, "FailureTestCounter") {}
+HS_TEST_COMPONENT_NAMED(Counter, "FailureTestCounter") {}
 
 TEST(ComponentFailure, AThrowingComponentIsLoggedAndTheFrameGoesOn) {
     for (const char* hook :

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "tests/support/test_component.h"
 
 using namespace hs;
 
@@ -43,10 +44,10 @@ struct FrameOrder : ::testing::Test {
 };
 }  // namespace
 
-HS_COMPONENT_NAMED(Probe, "FrameOrderProbe") {
+HS_TEST_COMPONENT_NAMED(Probe, "FrameOrderProbe") {
     t.field("label", &Probe::label);
 }
-HS_COMPONENT_NAMED(Spawner, "FrameOrderSpawner") {}
+HS_TEST_COMPONENT_NAMED(Spawner, "FrameOrderSpawner") {}
 
 TEST_F(FrameOrder, StartBeforeFirstUpdateAndLateUpdateAfterEveryUpdate) {
     World w;

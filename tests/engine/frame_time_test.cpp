@@ -4,6 +4,7 @@
 
 #include "engine/engine.h"
 #include "engine/physics/physics.h"
+#include "tests/support/test_component.h"
 
 using namespace hs;
 
@@ -52,7 +53,7 @@ float HeightAfterSteps(long long steps) {
 
 }  // namespace
 
-HS_COMPONENT_NAMED(FixedCounter, "FrameTimeFixedCounter") {}
+HS_TEST_COMPONENT_NAMED(FixedCounter, "FrameTimeFixedCounter") {}
 
 TEST(FrameTime, PhysicsKeepsPaceWithGameTimeAtEveryFrameTimeTheClockAccepts) {
     // Two seconds of play or a frame more: a fixed step of 0.02 s for every 0.02 s of game

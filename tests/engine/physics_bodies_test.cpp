@@ -8,6 +8,7 @@
 #include "engine/core/world_internal.h"
 #include "engine/engine.h"
 #include "engine/physics/physics.h"
+#include "tests/support/test_component.h"
 
 using namespace hs;
 
@@ -55,7 +56,7 @@ void Steps(World& w, int n) {
 
 }  // namespace
 
-HS_COMPONENT(HitCounter) {}
+HS_TEST_COMPONENT(HitCounter) {}
 
 TEST(PhysicsBodies, FallsUnderGravityAndWritesItsPoseBack) {
     World w;

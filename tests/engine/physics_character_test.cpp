@@ -6,6 +6,7 @@
 
 #include "engine/engine.h"
 #include "engine/physics/physics.h"
+#include "tests/support/test_component.h"
 
 using namespace hs;
 
@@ -48,7 +49,7 @@ void Ground(World& w) {
 
 }  // namespace
 
-HS_COMPONENT(TriggerLog) {}
+HS_TEST_COMPONENT(TriggerLog) {}
 
 TEST(PhysicsCharacter, StandsOnGroundAndIsGrounded) {
     World w;

@@ -8,6 +8,7 @@
 
 #include "engine/engine.h"
 #include "engine/physics/physics.h"
+#include "tests/support/test_component.h"
 
 using namespace hs;
 
@@ -72,7 +73,7 @@ using Lines = std::vector<std::string>;
 
 }  // namespace
 
-HS_COMPONENT(ContactLog) {}
+HS_TEST_COMPONENT(ContactLog) {}
 
 TEST(PhysicsContacts, TriggerEnterStayEachFixedStepThenExitOnBothSides) {
     World w;

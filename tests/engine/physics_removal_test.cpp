@@ -10,6 +10,7 @@
 
 #include "engine/engine.h"
 #include "engine/physics/physics.h"
+#include "tests/support/test_component.h"
 
 using namespace hs;
 
@@ -53,7 +54,7 @@ std::vector<std::string> Frame(World& w) {
 
 }  // namespace
 
-HS_COMPONENT(RemovalLog) {}
+HS_TEST_COMPONENT(RemovalLog) {}
 
 TEST(PhysicsRemoval, LeaversGoQuietlyAndTheRestOfTheCrowdKeepsItsContacts) {
     World w;

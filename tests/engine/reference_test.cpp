@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/engine.h"
+#include "tests/support/test_component.h"
 
 using namespace hs;
 
@@ -17,7 +18,7 @@ struct Soldier : Component, ICombatant {
 };
 }  // namespace
 
-HS_COMPONENT_NAMED(Soldier, "ReferenceTestSoldier") {
+HS_TEST_COMPONENT_NAMED(Soldier, "ReferenceTestSoldier") {
     t.field("target", &Soldier::target);
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "tests/support/test_component.h"
 
 using namespace hs;
 
@@ -62,7 +63,7 @@ struct RoutineTest : ::testing::Test {
 };
 }  // namespace
 
-HS_COMPONENT_NAMED(Runner, "RoutineTestRunner") {
+HS_TEST_COMPONENT_NAMED(Runner, "RoutineTestRunner") {
     t.op("Say", &Runner::Say);
 }
 

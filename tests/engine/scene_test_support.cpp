@@ -1,4 +1,5 @@
 #include "tests/engine/scene_test_support.h"
+#include "tests/support/test_component.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -42,11 +43,11 @@ void SceneRecorder::Update() {
     }
 }
 
-HS_COMPONENT(SceneTarget) {
+HS_TEST_COMPONENT(SceneTarget) {
     t.field("id", &SceneTarget::id);
 }
 
-HS_COMPONENT(SceneProbe) {
+HS_TEST_COMPONENT(SceneProbe) {
     t.field("count", &SceneProbe::count);
     t.field("speed", &SceneProbe::speed);
     t.field("label", &SceneProbe::label);
@@ -62,12 +63,12 @@ HS_COMPONENT(SceneProbe) {
     t.field("group", &SceneProbe::group);
 }
 
-HS_COMPONENT(SceneRecorder) {
+HS_TEST_COMPONENT(SceneRecorder) {
     t.field("label", &SceneRecorder::label);
     t.field("loadOnUpdate", &SceneRecorder::loadOnUpdate);
 }
 
-HS_COMPONENT(SceneAbstract) {}
+HS_TEST_COMPONENT(SceneAbstract) {}
 
 void SceneAssetsWorld::SetUp() {
     Events().clear();

@@ -10,6 +10,7 @@
 #include "engine/scene/asset_library.h"
 #include "engine/ui/ui.h"
 #include "tests/engine/scene_test_support.h"
+#include "tests/support/test_component.h"
 
 using namespace hs;
 using ::testing::ElementsAre;
@@ -57,7 +58,7 @@ struct MenuScene : ::testing::Test {
 
 }  // namespace
 
-HS_COMPONENT(PressProbe) {
+HS_TEST_COMPONENT(PressProbe) {
     t.op("StartAction", &PressProbe::StartAction);
     t.op("Restart", &PressProbe::Restart);
 }

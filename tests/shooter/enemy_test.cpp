@@ -19,6 +19,7 @@
 #include "shooter/enemy.h"
 #include "shooter/game_manager.h"
 #include "tests/support/expect_near.h"
+#include "tests/support/test_component.h"
 
 using namespace hs;
 using test_support::ExpectNear;
@@ -51,7 +52,7 @@ class PlayerStandIn : public Component, public IBlastTarget {
 
 }  // namespace
 
-HS_COMPONENT(PlayerStandIn) {}
+HS_TEST_COMPONENT(PlayerStandIn) {}
 
 namespace {
 

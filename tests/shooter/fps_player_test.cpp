@@ -25,6 +25,7 @@
 #include "shooter/game_manager.h"
 #include "squad_fixture.h"
 #include "tests/support/expect_near.h"
+#include "tests/support/test_component.h"
 
 namespace hs::testing {
 
@@ -35,7 +36,7 @@ class FpsTarget : public StandIn {
     bool IsDead() const override { return dead; }
 };
 
-HS_COMPONENT_NAMED(FpsTarget, "FPSTestTarget") {
+HS_TEST_COMPONENT_NAMED(FpsTarget, "FPSTestTarget") {
     t.inherit<StandIn>();
     t.field("dead", &FpsTarget::dead);
 }

@@ -23,6 +23,7 @@
 #include "shooter/game_manager.h"
 #include "shooter/player.h"
 #include "squad_fixture.h"
+#include "tests/support/test_component.h"
 
 namespace hs::testing {
 
@@ -33,7 +34,7 @@ class MortalStandIn : public StandIn {
     bool IsDead() const override { return dead; }
 };
 
-HS_COMPONENT_NAMED(MortalStandIn, "PlayerTestTarget") {
+HS_TEST_COMPONENT_NAMED(MortalStandIn, "PlayerTestTarget") {
     t.inherit<StandIn>();
     t.field("dead", &MortalStandIn::dead);
 }

@@ -4,10 +4,11 @@
 #include "engine/scene/asset_library.h"
 #include "shooter/app_constants.h"
 #include "shooter/squad.h"
+#include "tests/support/test_component.h"
 
 namespace hs::testing {
 
-HS_COMPONENT_NAMED(StandIn, "SquadStandIn") {
+HS_TEST_COMPONENT_NAMED(StandIn, "SquadStandIn") {
     t.field("ModelMaterials", &StandIn::ModelMaterials);
     t.field("firing", &StandIn::firing);
     t.field("attacking", &StandIn::attacking);

@@ -1,0 +1,8 @@
+#pragma once
+// The runner's own types: the title screen it opens without a build, and its autopilot.
+namespace hs {
+
+// Registers the title screen and its autopilot; a second call does nothing.
+void RegisterRunnerTypes();
+
+}  // namespace hs

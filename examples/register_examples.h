@@ -1,0 +1,8 @@
+#pragma once
+// The example components and the playground's autopilot, for heelsquad_examples and the tests.
+namespace hs {
+
+// Registers the example components and the playground autopilot; a second call does nothing.
+void RegisterExampleTypes();
+
+}  // namespace hs
