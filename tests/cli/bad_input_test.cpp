@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "tests/cli/cli_test_support.h"
+#include "tests/support/cli_test_support.h"
 
 using namespace cli_test;
 

@@ -6,7 +6,7 @@
 
 #include "engine/engine.h"
 #include "shooter/game_manager.h"
-#include "tests/cli/cli_test_support.h"
+#include "tests/support/cli_test_support.h"
 #include "tests/support/test_component.h"
 
 using namespace hs;

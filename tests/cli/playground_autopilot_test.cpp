@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/cli/cli_test_support.h"
+#include "tests/support/cli_test_support.h"
 
 using namespace cli_test;
 

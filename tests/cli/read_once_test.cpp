@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/core/input_file.h"
-#include "tests/cli/cli_test_support.h"
+#include "tests/support/cli_test_support.h"
 
 using cli_test::Result;
 using cli_test::RunCli;

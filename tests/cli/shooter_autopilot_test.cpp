@@ -14,7 +14,7 @@
 #include "engine/scene/asset_library.h"
 #include "shooter/fps_player.h"
 #include "shooter/game_manager.h"
-#include "tests/cli/cli_test_support.h"
+#include "tests/support/cli_test_support.h"
 
 using namespace hs;
 using namespace cli_test;

@@ -15,8 +15,8 @@
 #include "cli/commands.h"
 #include "engine/core/checked_output.h"
 #include "engine/engine.h"
-#include "tests/cli/child_process.h"
-#include "tests/cli/cli_test_support.h"
+#include "tests/support/child_process.h"
+#include "tests/support/cli_test_support.h"
 #include "tests/support/test_component.h"
 
 using namespace hs;

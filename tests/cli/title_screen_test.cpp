@@ -3,7 +3,7 @@
 // shooter.json (arena_a, arena_b); broken_title's shooter build does not exist.
 #include <gtest/gtest.h>
 
-#include "tests/cli/cli_test_support.h"
+#include "tests/support/cli_test_support.h"
 
 using namespace cli_test;
 using hs::Json;

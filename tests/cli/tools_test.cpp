@@ -9,8 +9,8 @@
 #include <random>
 #include <thread>
 
-#include "tests/cli/child_process.h"
-#include "tests/cli/cli_test_support.h"
+#include "tests/support/child_process.h"
+#include "tests/support/cli_test_support.h"
 
 using namespace cli_test;
 using hs::Json;

@@ -17,7 +17,7 @@
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
 #include "engine/scene/asset_library.h"
-#include "tests/cli/cli_test_support.h"
+#include "tests/support/cli_test_support.h"
 #include "tests/support/window_harness.h"
 
 using namespace cli_test;

@@ -17,7 +17,7 @@
 #include <thread>
 #include <tuple>
 
-#include "tests/cli/cli_test_support.h"
+#include "tests/support/cli_test_support.h"
 #include "tests/support/window_harness.h"
 
 using namespace cli_test;

@@ -13,7 +13,7 @@
 #include "engine/navigation/nav_mesh_store.h"
 #include "engine/navigation/navigation.h"
 #include "engine/scene/asset_library.h"
-#include "tests/cli/cli_test_support.h"
+#include "tests/support/cli_test_support.h"
 
 using namespace hs;
 using cli_test::ReadFile;
@@ -145,8 +145,7 @@ TEST(NavMeshStore, AMissingStaleOrDamagedStoredMeshBakesTheLevelWithAWarning) {
              WriteFile(l.stored, ReadFile(l.stored).substr(0, 20));
          },
          "is unusable (it is too short"},
-        {"something else",
-         [](const EditedLevel& l) { WriteFile(l.stored, ReadFile(l.scene)); },
+        {"something else", [](const EditedLevel& l) { WriteFile(l.stored, ReadFile(l.scene)); },
          "is unusable (it is not a stored navigation mesh)"},
     };
     for (const Case& c : cases) {

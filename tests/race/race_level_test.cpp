@@ -12,7 +12,7 @@
 #include "cli/commands.h"
 #include "engine/engine.h"
 #include "engine/services/preferences.h"
-#include "tests/cli/cli_test_support.h"
+#include "tests/support/cli_test_support.h"
 
 namespace {
 

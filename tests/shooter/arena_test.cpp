@@ -33,7 +33,7 @@
 #include "shooter/game_manager.h"
 #include "shooter/player.h"
 #include "shooter/player_soldier.h"
-#include "tests/cli/cli_test_support.h"
+#include "tests/support/cli_test_support.h"
 
 namespace {
 

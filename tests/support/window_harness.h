@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/core/codec.h"
-#include "tests/cli/cli_test_support.h"
+#include "tests/support/cli_test_support.h"
 
 namespace cli_test {
 
