@@ -151,7 +151,10 @@ void FieldOfView::ReserveCone(int steps, Mesh& mesh) {
 
 void FieldOfView::GatherObstacles(const Vector3& origin, float radius) {
     obstaclesNear_.reserve(kObstaclesReserved);
-    Physics::OverlapSphere(world(), origin, radius + kNearSlack, obstaclesNear_, obstacleMask);
+    // Boxes only: every obstacle found here is tested again by the ray it may block, so a few
+    // extra ones near the sphere cost a ray, never a different answer.
+    Physics::OverlapSphereBounds(world(), origin, radius + kNearSlack, obstaclesNear_,
+                                 obstacleMask);
     obstacleBoxes_.reserve(std::max(obstaclesNear_.capacity(), kObstaclesReserved));
     obstacleBoxes_.clear();
     for (const Collider* c : obstaclesNear_) {

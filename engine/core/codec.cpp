@@ -97,6 +97,12 @@ namespace {
 
 // Element `i` of the list at ctx.pointer, as a float (a bad one is named by its index).
 float LoadElement(const Json& j, size_t i, LoadContext& ctx) {
+    // A number in range is read as it is: only a bad element needs its location spelled out
+    // (template copies read colours and vectors by the thousand).
+    if (const Json& e = j[i]; e.is_number()) {
+        const double d = e.get<double>();
+        if (std::fabs(d) <= std::numeric_limits<float>::max()) return static_cast<float>(d);
+    }
     const std::string base = ctx.pointer;
     ctx.pointer = base + "/" + std::to_string(i);
     float v = LoadFloat(j[i], ctx);

@@ -311,12 +311,13 @@ void World::Destroy(GameObject* go, float delay) {
         delayedDestroys_.push_back({go, go->life(), true, time.timeD + delay});
         return;
     }
-    std::vector<GameObject*> all;
-    CollectSubtree(*go, all);
-    for (GameObject* o : all) {
-        o->markedForDestroy_ = true;
-        for (auto& c : o->components_) c->markedForDestroy_ = true;
-    }
+    // The whole subtree is marked at once (nothing runs in between, so no list is needed).
+    auto mark = [](auto& self, GameObject& o) -> void {
+        o.markedForDestroy_ = true;
+        for (auto& c : o.components_) c->markedForDestroy_ = true;
+        for (Transform* child : o.transform_.children_) self(self, child->gameObject());
+    };
+    mark(mark, *go);
     destroyQueue_.emplace_back(go, go->life());
 }
 
@@ -400,30 +401,66 @@ void World::DestroyNow(GameObject& root) {
 }
 
 void World::FreeObjects(const std::vector<GameObject*>& doomed) {
-    std::unordered_set<const void*> gone;
+    // What goes: the objects and their components. A shot or an effect is a handful of
+    // pointers, kept on the stack and compared one by one; a scene's worth goes into a hash set.
+    constexpr size_t kFew = 32;
+    const void* few[kFew];
+    size_t count = 0, components = 0;
     for (GameObject* go : doomed) {
-        gone.insert(go);
-        for (auto& c : go->components_) gone.insert(c.get());
+        count += 1 + go->components_.size();
+        components += go->components_.size();
     }
-    if (!startQueue_.empty())
-        std::erase_if(startQueue_, [&](Component* c) { return gone.count(c) != 0; });
-    if (gone.size() > doomed.size())  // only objects with components have any listed
-        std::replace_if(
-            components_.begin(), components_.end(),
-            [&](Component* c) { return c && gone.count(c) != 0; },
-            static_cast<Component*>(nullptr));
-    // Destroyed in the order given (parents before their children), as before. One object (a
-    // root destroyed alone) is looked for directly.
+    std::unordered_set<const void*> many;
+    if (count <= kFew) {
+        size_t k = 0;
+        for (GameObject* go : doomed) {
+            few[k++] = go;
+            for (auto& c : go->components_) few[k++] = c.get();
+        }
+    } else {
+        for (GameObject* go : doomed) {
+            many.insert(go);
+            for (auto& c : go->components_) many.insert(c.get());
+        }
+    }
+    auto gone = [&](const void* p) {
+        if (count > kFew) return many.count(p) != 0;
+        return std::find(few, few + count, p) != few + count;
+    };
+    if (!startQueue_.empty()) std::erase_if(startQueue_, [&](Component* c) { return gone(c); });
+    // Each component is listed once, and the newest (shots, effects) sit at the end: the list
+    // is searched from the back until all of them are found.
+    size_t found = 0;
+    for (auto it = components_.rbegin(); it != components_.rend() && found < components; ++it)
+        if (*it && gone(*it)) {
+            *it = nullptr;
+            ++found;
+        }
+    // Destroyed in the order given (parents before their children), as before. The objects'
+    // slots are found from the back too.
     if (doomed.size() == 1) {
-        for (auto& o : objects_)
-            if (o.get() == doomed.front()) {
-                o.reset();
+        for (auto it = objects_.rbegin(); it != objects_.rend(); ++it)
+            if (it->get() == doomed.front()) {
+                it->reset();
                 break;
             }
+    } else if (doomed.size() <= kFew) {
+        std::unique_ptr<GameObject>* slots[kFew] = {};
+        size_t left = doomed.size();
+        for (auto it = objects_.rbegin(); it != objects_.rend() && left > 0; ++it) {
+            if (!*it) continue;
+            auto at = std::find(doomed.begin(), doomed.end(), it->get());
+            if (at != doomed.end()) {
+                slots[at - doomed.begin()] = &*it;
+                --left;
+            }
+        }
+        for (size_t i = 0; i < doomed.size(); ++i)
+            if (slots[i]) slots[i]->reset();
     } else {
         std::unordered_map<const GameObject*, std::unique_ptr<GameObject>*> slots;
         for (auto& o : objects_) {
-            if (o && gone.count(o.get())) slots.emplace(o.get(), &o);
+            if (o && gone(o.get())) slots.emplace(o.get(), &o);
             if (slots.size() == doomed.size()) break;
         }
         for (GameObject* go : doomed)

@@ -36,6 +36,12 @@ namespace {
 constexpr float kContactOffset = 0.01f;
 constexpr float kTriggerOverlap = 0.0f;
 
+// Two ids in one key whose unsigned order is that of (a, b).
+uint64_t PairKey(int a, int b) {
+    auto bits = [](int id) { return uint64_t{static_cast<uint32_t>(id) ^ 0x80000000u}; };
+    return bits(a) << 32 | bits(b);
+}
+
 bool Gone(const Collider& c) {
     return c.isMarkedForDestroy() || c.gameObject().isMarkedForDestroy() || !c.isActiveAndEnabled();
 }
@@ -43,14 +49,39 @@ bool Gone(const Collider& c) {
 }  // namespace
 
 void ContactReporter::DropCollider(int id) {
-    std::erase_if(pairs_, [id](const Pair& p) { return p.a == id || p.b == id; });
+    // Noted now, dropped in one pass before the next comparison: a volley of shots ending
+    // together does not scan every pair once for each shot.
+    if (!pairs_.empty()) dropped_.push_back(id);
+    if (dropped_.size() >= kDropBatch) ForgetDropped();
+}
+
+void ContactReporter::ForgetDropped() {
+    if (dropped_.empty()) return;
+    std::sort(dropped_.begin(), dropped_.end());
+    auto dropped = [this](int id) {
+        return std::binary_search(dropped_.begin(), dropped_.end(), id);
+    };
+    std::erase_if(pairs_, [&](const Pair& p) { return dropped(p.a) || dropped(p.b); });
+    dropped_.clear();
 }
 
 void ContactReporter::Gather() {
     touches_.clear();
+    candidates_.clear();
     btCollisionDispatcher& dispatcher = scene_.dispatcher;
     int manifolds = dispatcher.getNumManifolds();
+    // A crowd keeps tens of thousands of manifolds, scattered in memory: the next ones are
+    // fetched while this one is read.
+    constexpr int kAhead = 32;
     for (int i = 0; i < manifolds; ++i) {
+        if (i + kAhead < manifolds) {
+            // Its first point, and its tail (the bodies and the point count).
+            const auto* next =
+                reinterpret_cast<const char*>(dispatcher.getManifoldByIndexInternal(i + kAhead));
+            __builtin_prefetch(next);
+            __builtin_prefetch(next + sizeof(btPersistentManifold) - 64);
+            __builtin_prefetch(next + sizeof(btPersistentManifold) - 1);
+        }
         btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
         int points = m->getNumContacts();
         for (int k = 0; k < points; ++k) {
@@ -58,34 +89,46 @@ void ContactReporter::Gather() {
             ColliderProxy* p0 = scene_.ProxyAt(m->getBody0(), cp.m_index0);
             ColliderProxy* p1 = scene_.ProxyAt(m->getBody1(), cp.m_index1);
             if (!p0 || !p1 || p0 == p1) continue;
-            bool trigger = false;
-            if (!scene_.PairReportable(*p0, *p1, trigger)) continue;
+            // The pair is a trigger pair when either side is one; points not yet touching are
+            // passed over before the rest is looked up.
+            bool trigger = p0->trigger || p1->trigger;
             if (cp.getDistance() > (trigger ? kTriggerOverlap : kContactOffset)) continue;
+            if (!scene_.PairReportable(*p0, *p1, trigger)) continue;
             if (Gone(*p0->collider) || Gone(*p1->collider)) continue;
-            Touch t;
-            bool swap = p0->id > p1->id;
-            t.a = swap ? p1->id : p0->id;
-            t.b = swap ? p0->id : p1->id;
-            t.pa = swap ? p1 : p0;
-            t.pb = swap ? p0 : p1;
-            t.trigger = trigger;
-            t.distance = cp.getDistance();
-            t.point = ToHs((cp.getPositionWorldOnA() + cp.getPositionWorldOnB()) * 0.5f);
-            // Bullet's normal points from body 1 towards body 0.
-            Vector3 n = ToHs(cp.m_normalWorldOnB);
-            t.normal = swap ? -n : n;
-            touches_.push_back(t);
+            const bool swap = p0->id > p1->id;
+            candidates_.push_back({PairKey(swap ? p1->id : p0->id, swap ? p0->id : p1->id),
+                                   cp.getDistance(), i, k, trigger});
         }
     }
-    std::sort(touches_.begin(), touches_.end(), [](const Touch& x, const Touch& y) {
-        if (x.a != y.a) return x.a < y.a;
-        if (x.b != y.b) return x.b < y.b;
+    // Each pair keeps its deepest point. The small records are sorted and only the points kept
+    // are read in full.
+    std::sort(candidates_.begin(), candidates_.end(), [](const Candidate& x, const Candidate& y) {
+        if (x.pair != y.pair) return x.pair < y.pair;
         return x.distance < y.distance;
     });
-    touches_.erase(
-        std::unique(touches_.begin(), touches_.end(),
-                    [](const Touch& x, const Touch& y) { return x.a == y.a && x.b == y.b; }),
-        touches_.end());
+    candidates_.erase(
+        std::unique(candidates_.begin(), candidates_.end(),
+                    [](const Candidate& x, const Candidate& y) { return x.pair == y.pair; }),
+        candidates_.end());
+    for (const Candidate& c : candidates_) {
+        btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(c.manifold);
+        const btManifoldPoint& cp = m->getContactPoint(c.point);
+        ColliderProxy* p0 = scene_.ProxyAt(m->getBody0(), cp.m_index0);
+        ColliderProxy* p1 = scene_.ProxyAt(m->getBody1(), cp.m_index1);
+        Touch t;
+        const bool swap = p0->id > p1->id;
+        t.a = swap ? p1->id : p0->id;
+        t.b = swap ? p0->id : p1->id;
+        t.pa = swap ? p1 : p0;
+        t.pb = swap ? p0 : p1;
+        t.trigger = c.trigger;
+        t.distance = c.distance;
+        t.point = ToHs((cp.getPositionWorldOnA() + cp.getPositionWorldOnB()) * 0.5f);
+        // Bullet's normal points from body 1 towards body 0.
+        Vector3 n = ToHs(cp.m_normalWorldOnB);
+        t.normal = swap ? -n : n;
+        touches_.push_back(t);
+    }
     for (Touch& t : touches_) {
         t.velocityA = scene_.VelocityOf(*t.pa);
         t.velocityB = scene_.VelocityOf(*t.pb);
@@ -105,6 +148,7 @@ bool ContactReporter::ExitStillReportable(const Pair& p) const {
 }
 
 void ContactReporter::Report() {
+    ForgetDropped();
     Gather();
     next_.clear();
     events_.clear();
@@ -143,11 +187,14 @@ void ContactReporter::Report() {
             ++j;
         } else {
             const Touch& t = touches_[i];
-            keep(t);
-            if (t.trigger != pairs_[j].trigger)
+            const bool changed = t.trigger != pairs_[j].trigger;
+            if (changed)
                 enter(t);  // became solid or trigger: the old contact is dropped
             else if (t.trigger)
-                events_.push_back(Event{Kind::TriggerStay, t.pa->collider, t.pb->collider});
+                events_.push_back(Event{Kind::TriggerStay, pairs_[j].ca, pairs_[j].cb});
+            // The same two colliders (ids are never reused): the pair carries on as it is.
+            next_.push_back(std::move(pairs_[j]));
+            next_.back().trigger = t.trigger;
             ++i;
             ++j;
         }
@@ -178,15 +225,18 @@ void ContactReporter::Deliver(const Event& e, const Ref<Collider>& self, const R
     if (solid) {
         collision.collider = o;
         collision.gameObject = &o->gameObject();
-        collision.rigidbody = o->attachedRigidbody();
+        auto* po = static_cast<ColliderProxy*>(o->physicsHandle);
+        collision.rigidbody =
+            po && po->scene == &scene_ ? scene_.AttachedRigidbody(*po) : o->attachedRigidbody();
         collision.point = e.point;
         collision.normal = selfIsA ? e.normal : -e.normal;
         collision.relativeVelocity =
             selfIsA ? e.velocityB - e.velocityA : e.velocityA - e.velocityB;
     }
     Ref<GameObject> targets[2] = {&s->gameObject(), nullptr};
-    if (Rigidbody* rb = s->attachedRigidbody(); rb && &rb->gameObject() != &s->gameObject())
-        targets[1] = &rb->gameObject();
+    auto* ps = static_cast<ColliderProxy*>(s->physicsHandle);
+    Rigidbody* rb = ps->scene == &scene_ ? scene_.AttachedRigidbody(*ps) : s->attachedRigidbody();
+    if (rb && &rb->gameObject() != &s->gameObject()) targets[1] = &rb->gameObject();
     for (const Ref<GameObject>& target : targets) {
         size_t n = target ? target->components().size() : 0;
         for (size_t i = 0; i < n; ++i) {

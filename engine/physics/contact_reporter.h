@@ -1,6 +1,7 @@
 #pragma once
 // Turns the physics world's touching pairs into trigger and collision callbacks, once per
 // step, in a fixed order. Internal to the physics system (see contact_reporter.cpp).
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -36,6 +37,13 @@ class ContactReporter {
         Vector3 normal{0, 0, 0};  // from b towards a
         Vector3 velocityA{0, 0, 0}, velocityB{0, 0, 0};
     };
+    // A touching point found by Gather: the pair, its distance and where Bullet keeps it.
+    struct Candidate {
+        uint64_t pair = 0;  // the ids a < b in one key that sorts as (a, b) does
+        float distance = 0;
+        int manifold = 0, point = 0;
+        bool trigger = false;
+    };
     struct Pair {
         int a = 0, b = 0;
         bool trigger = false;
@@ -49,6 +57,8 @@ class ContactReporter {
         Vector3 velocityA{0, 0, 0}, velocityB{0, 0, 0};
     };
 
+    // Drops the pairs of the colliders noted by DropCollider.
+    void ForgetDropped();
     void Gather();
     bool ExitStillReportable(const Pair& p) const;
     void Dispatch(std::vector<Event>& events);
@@ -56,10 +66,13 @@ class ContactReporter {
                  bool selfIsA);
 
     SceneImpl& scene_;
+    std::vector<Candidate> candidates_;
     std::vector<Touch> touches_;
     std::vector<Pair> pairs_;  // sorted by (a, b)
     std::vector<Pair> next_;
     std::vector<Event> events_;
+    std::vector<int> dropped_;  // colliders gone since the last comparison
+    static constexpr size_t kDropBatch = 4096;
 };
 
 }  // namespace hs::physics_detail

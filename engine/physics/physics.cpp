@@ -17,6 +17,11 @@ void OverlapSphere(World& world, Vector3 center, float radius, std::vector<Colli
     PhysicsOf(world).mainScene().OverlapSphere(center, radius, out, layerMask);
 }
 
+void OverlapSphereBounds(World& world, Vector3 center, float radius, std::vector<Collider*>& out,
+                         int layerMask) {
+    PhysicsOf(world).mainScene().OverlapSphereBounds(center, radius, out, layerMask);
+}
+
 void IgnoreLayerCollision(World& world, int a, int b, bool ignore) {
     PhysicsOf(world).IgnoreLayerCollision(a, b, ignore);
 }

@@ -20,6 +20,10 @@ void RaycastAll(World& world, Vector3 origin, Vector3 direction, std::vector<Ray
                 float maxDistance = INFINITY, int layerMask = DefaultRaycastLayers);
 void OverlapSphere(World& world, Vector3 center, float radius, std::vector<Collider*>& out,
                    int layerMask = AllLayers);
+// Every collider OverlapSphere would find and perhaps a few near it (those whose broadphase
+// bounds meet the sphere's box), cheaper: for callers that test each one again.
+void OverlapSphereBounds(World& world, Vector3 center, float radius, std::vector<Collider*>& out,
+                         int layerMask = AllLayers);
 // Colliders on layers a and b stop touching and stop reporting contacts with each other.
 void IgnoreLayerCollision(World& world, int a, int b, bool ignore = true);
 bool GetIgnoreLayerCollision(World& world, int a, int b);

@@ -38,6 +38,11 @@ class PhysicsScene {
     // Colliders touching or inside the sphere, in instance-id order.
     void OverlapSphere(const Vector3& center, float radius, std::vector<Collider*>& out,
                        int layerMask = Physics::AllLayers);
+    // Colliders whose broadphase bounds meet the sphere's bounding box, in instance-id order:
+    // every collider OverlapSphere finds and perhaps a few near it, without the exact shape
+    // tests. For a caller that tests what it gets again (a ray that must be cast).
+    void OverlapSphereBounds(const Vector3& center, float radius, std::vector<Collider*>& out,
+                             int layerMask = Physics::AllLayers);
 
     physics_detail::SceneImpl& impl() { return *impl_; }
 

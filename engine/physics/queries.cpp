@@ -332,4 +332,59 @@ void PhysicsScene::OverlapSphere(const Vector3& center, float radius, std::vecto
     out.erase(std::unique(out.begin(), out.end()), out.end());
 }
 
+namespace {
+
+// Every collider behind the broadphase boxes that meet a box: its own, or those of a rigid
+// body's compound that are on a layer of the mask.
+class BoundsCollector : public btBroadphaseAabbCallback {
+  public:
+    BoundsCollector(const SceneImpl& scene, int mask, std::vector<Collider*>& out)
+        : scene_(scene), mask_(mask), out_(out) {}
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        // Bullet's own filter groups, as a contact test applies them.
+        if (!(proxy->m_collisionFilterGroup & btBroadphaseProxy::AllFilter) ||
+            !(btBroadphaseProxy::DefaultFilter & proxy->m_collisionFilterMask))
+            return true;
+        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        const auto* base = static_cast<const physics_detail::ProxyBase*>(o->getUserPointer());
+        if (!base) return true;
+        auto take = [&](const ColliderProxy& p) {
+            if (scene_.LayerInMask(p.collider->gameObject().layer, mask_))
+                out_.push_back(p.collider);
+        };
+        if (base->kind == physics_detail::ProxyKind::Collider)
+            take(*static_cast<const ColliderProxy*>(base));
+        else
+            for (const ColliderProxy* child :
+                 static_cast<const physics_detail::BodyProxy*>(base)->children)
+                take(*child);
+        return true;
+    }
+
+  private:
+    const SceneImpl& scene_;
+    int mask_;
+    std::vector<Collider*>& out_;
+};
+
+}  // namespace
+
+void PhysicsScene::OverlapSphereBounds(const Vector3& center, float radius,
+                                       std::vector<Collider*>& out, int layerMask) {
+    out.clear();
+    if (!(radius >= 0) || !std::isfinite(center.x + center.y + center.z)) return;
+    SceneImpl& s = *impl_;
+    s.EnsureSynced();
+    // The box OverlapSphere's contact test starts from, so nothing it finds is left out.
+    const float r = std::max(radius, 1e-4f);
+    const btVector3 c = ToBt(center), extent(r, r, r);
+    BoundsCollector cb(s, layerMask, out);
+    s.broadphase.aabbTest(c - extent, c + extent, cb);
+    std::sort(out.begin(), out.end(), [](const Collider* a, const Collider* b) {
+        return a->GetInstanceID() < b->GetInstanceID();
+    });
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+}
+
 }  // namespace hs

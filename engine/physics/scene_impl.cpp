@@ -43,7 +43,91 @@ bool Doomed(const Component& c) {
     return c.isMarkedForDestroy() || c.gameObject().isMarkedForDestroy();
 }
 
+// The two objects' Bullet revisions (bumped by every new pose, shape or material), marked so
+// that no pair ever tested reads as zero, the value of a pair never tested.
+void* TestedAt(const btCollisionObject& a, const btCollisionObject& b) {
+    const uint64_t stamp = (uint64_t{1} << 63) |
+                           (uint64_t{static_cast<uint32_t>(a.getUpdateRevisionInternal())} << 32) |
+                           static_cast<uint32_t>(b.getUpdateRevisionInternal());
+    return reinterpret_cast<void*>(static_cast<uintptr_t>(stamp));
+}
+
+// A pair of objects that the solver never moves (static and kinematic ones, triggers of
+// either) only feeds the contact reports. While neither has changed since its pair was last
+// tested, testing again would find what the pair's manifold already holds: a standing crowd's
+// overlapping triggers are not tested again at every step.
+void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                  const btDispatcherInfo& info) {
+    const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    const bool still = a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject();
+    void* const stamp = still ? TestedAt(*a, *b) : nullptr;
+    if (still && pair.m_algorithm && pair.m_internalInfo1 == stamp) return;
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+    // Only a test that ran counts (Bullet skips pairs of two resting objects).
+    pair.m_internalInfo1 =
+        still && pair.m_algorithm && dispatcher.needsCollision(a, b) ? stamp : nullptr;
+}
+
 }  // namespace
+
+// ---------------------------------------------------------------- dispatcher
+
+PooledDispatcher::PooledDispatcher(btCollisionConfiguration* config)
+    : btCollisionDispatcher(config),
+      ownManifolds_(m_persistentManifoldPoolAllocator),
+      ownAlgorithms_(m_collisionAlgorithmPoolAllocator) {}
+
+// Bullet's own pools are its configuration's; the pools added go with the dispatcher, after the
+// world that used them.
+PooledDispatcher::~PooledDispatcher() = default;
+
+btPoolAllocator* PooledDispatcher::WithRoom(btPoolAllocator* own,
+                                            std::vector<std::unique_ptr<btPoolAllocator>>& extra) {
+    if (own->getFreeCount() > 0) return own;
+    for (auto it = extra.rbegin(); it != extra.rend(); ++it)
+        if ((*it)->getFreeCount() > 0) return it->get();
+    const int count = 2 * (extra.empty() ? own->getMaxCount() : extra.back()->getMaxCount());
+    extra.push_back(std::make_unique<btPoolAllocator>(own->getElementSize(), count));
+    return extra.back().get();
+}
+
+btPoolAllocator* PooledDispatcher::Holding(
+    btPoolAllocator* own, const std::vector<std::unique_ptr<btPoolAllocator>>& extra, void* ptr) {
+    if (own->validPtr(ptr)) return own;
+    for (const auto& pool : extra)
+        if (pool->validPtr(ptr)) return pool.get();
+    return nullptr;
+}
+
+btPersistentManifold* PooledDispatcher::getNewManifold(const btCollisionObject* b0,
+                                                       const btCollisionObject* b1) {
+    // Bullet's own bookkeeping, on a pool with room.
+    m_persistentManifoldPoolAllocator = WithRoom(ownManifolds_, manifolds_);
+    btPersistentManifold* m = btCollisionDispatcher::getNewManifold(b0, b1);
+    m_persistentManifoldPoolAllocator = ownManifolds_;
+    return m;
+}
+
+void PooledDispatcher::releaseManifold(btPersistentManifold* manifold) {
+    btPoolAllocator* pool = Holding(ownManifolds_, manifolds_, manifold);
+    m_persistentManifoldPoolAllocator = pool ? pool : ownManifolds_;
+    btCollisionDispatcher::releaseManifold(manifold);
+    m_persistentManifoldPoolAllocator = ownManifolds_;
+}
+
+void* PooledDispatcher::allocateCollisionAlgorithm(int size) {
+    if (size > ownAlgorithms_->getElementSize())
+        return btCollisionDispatcher::allocateCollisionAlgorithm(size);
+    return WithRoom(ownAlgorithms_, algorithms_)->allocate(size);
+}
+
+void PooledDispatcher::freeCollisionAlgorithm(void* ptr) {
+    if (btPoolAllocator* pool = Holding(ownAlgorithms_, algorithms_, ptr))
+        pool->freeMemory(ptr);
+    else
+        btCollisionDispatcher::freeCollisionAlgorithm(ptr);
+}
 
 // ---------------------------------------------------------------- pair cache
 
@@ -160,6 +244,7 @@ SceneImpl::SceneImpl(PhysicsSystem& sys, World& w, int id)
       dynamics(&dispatcher, &broadphase, &solver, &config),
       contacts(*this) {
     dynamics.getPairCache()->setOverlapFilterCallback(&filter);
+    dispatcher.setNearCallback(NearCallback);
     // Moved static objects get their bounds refreshed one by one.
     dynamics.setForceUpdateAllAabbs(false);
     dynamics.setGravity(btVector3(0, 0, 0));  // each body gets gravity of its own
@@ -232,8 +317,7 @@ void SceneImpl::RemoveBody(BodyProxy& b) {
     rb.angularVelocity_ = ToHs(b.body->getAngularVelocity());
     rb.physicsHandle = nullptr;
     ++bodyEpoch;
-    if (b.inWorld) dynamics.removeRigidBody(b.body.get());
-    b.inWorld = false;
+    TakeOutOfWorld(b);
     b.body->setCollisionShape(&emptyShape);
     b.compound.reset();
     // Its colliders now stand alone or move with a rigid body further up.
@@ -282,18 +366,35 @@ void SceneImpl::PlaceOwnObject(ColliderProxy& p) {
     if (!syncingForStep || !p.object->isActive()) dynamics.updateSingleAabb(p.object.get());
 }
 
+namespace {
+uint64_t ParentChain(const Collider& c) {
+    uint64_t chain = 1469598103934665603ull;
+    for (const Transform* t = c.transform().parent(); t; t = t->parent())
+        chain = (chain ^ reinterpret_cast<uintptr_t>(t)) * 1099511628211ull;
+    return chain;
+}
+}  // namespace
+
 Rigidbody* SceneImpl::FindAttached(ColliderProxy& p) {
     if (p.controller) return nullptr;  // controllers always stand alone
     // A new parent, or any change above, gives the transform a new pose stamp.
     const uint64_t stamp = p.collider->transform().poseStamp();
     if (stamp == p.poseStamp && bodyEpoch == p.bodyEpoch) return p.attached;
     p.poseStamp = stamp;
-    uint64_t chain = 1469598103934665603ull;
-    for (const Transform* t = p.collider->transform().parent(); t; t = t->parent())
-        chain = (chain ^ reinterpret_cast<uintptr_t>(t)) * 1099511628211ull;
+    const uint64_t chain = ParentChain(*p.collider);
     if (chain == p.parentChain && bodyEpoch == p.bodyEpoch) return p.attached;
     p.parentChain = chain;
     p.bodyEpoch = bodyEpoch;
+    p.found = p.collider->attachedRigidbody();
+    return p.found;
+}
+
+Rigidbody* SceneImpl::AttachedRigidbody(const ColliderProxy& p) const {
+    // A rigid body marked for removal is no longer found; one signing in or out changes the
+    // epoch.
+    if (!p.controller && p.bodyEpoch == bodyEpoch && !(p.found && p.found->isMarkedForDestroy()) &&
+        ParentChain(*p.collider) == p.parentChain)
+        return p.found;
     return p.collider->attachedRigidbody();
 }
 
@@ -361,9 +462,19 @@ void SceneImpl::SyncCollider(ColliderProxy& p) {
     }
 }
 
-void SceneImpl::MarkDirty(BodyProxy& b) {
-    if (b.inWorld) dynamics.removeRigidBody(b.body.get());
+void SceneImpl::TakeOutOfWorld(BodyProxy& b) {
+    if (!b.inWorld) return;
+    // A body that entered the world shapeless (a shot's body, a moment before its collider
+    // joins) has no pairs for Bullet to look for among the crowd's.
+    if (b.inWorldShapeless)
+        if (btBroadphaseProxy* handle = b.body->getBroadphaseHandle())
+            PairCache::MarkPairsForgotten(handle);
+    dynamics.removeRigidBody(b.body.get());
     b.inWorld = false;
+}
+
+void SceneImpl::MarkDirty(BodyProxy& b) {
+    TakeOutOfWorld(b);
     b.body->setCollisionShape(&emptyShape);
     b.compound.reset();
     b.dirty = true;
@@ -377,8 +488,7 @@ void SceneImpl::RebuildDirtyBodies() {
 void SceneImpl::RebuildBody(BodyProxy& b) {
     Rigidbody& rb = *b.rb;
     btRigidBody& body = *b.body;
-    if (b.inWorld) dynamics.removeRigidBody(&body);
-    b.inWorld = false;
+    TakeOutOfWorld(b);
     b.compound.reset();
 
     // Children in id order, so the compound's layout does not depend on sign-in order.
@@ -449,6 +559,7 @@ void SceneImpl::RebuildBody(BodyProxy& b) {
     b.parked = b.kinematic && b.children.empty();
     if (b.parked) return;
     dynamics.addRigidBody(&body, kGroup, kMask);
+    b.inWorldShapeless = b.children.empty();
     body.setGravity(rb.useGravity && !b.kinematic ? ToBt(system.gravity()) : btVector3(0, 0, 0));
     b.inWorld = true;
 }
@@ -466,7 +577,9 @@ void SceneImpl::SyncBody(BodyProxy& b, float dt) {
         // Bullet derives a kinematic body's velocity from its last two poses, so it pushes.
         Vector3 tp = dt > 0 && b.hasMovePosition ? b.movePosition : pos;
         Quaternion tr = dt > 0 && b.hasMoveRotation ? b.moveRotation : rot;
-        body.setWorldTransform(ToBt(tp, tr) * b.offset);
+        // A pose that stays the same is not written again: Bullet sees the body unchanged.
+        const btTransform pose = ToBt(tp, tr) * b.offset;
+        if (!(body.getWorldTransform() == pose)) body.setWorldTransform(pose);
         if (b.inWorld && !syncingForStep) dynamics.updateSingleAabb(&body);
         return;
     }

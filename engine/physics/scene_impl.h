@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include <LinearMath/btPoolAllocator.h>
 #include <btBulletDynamicsCommon.h>
 
 #include "engine/physics/contact_reporter.h"
@@ -49,9 +50,10 @@ struct ColliderProxy : ProxyBase {
     // What `attached` was found from: the parent chain and the rigid-body sign-ins then.
     uint64_t parentChain = 0;
     uint64_t bodyEpoch = ~0ull;
-    uint64_t poseStamp = 0;     // of the transform when `attached` was last looked up
-    BodyProxy* body = nullptr;  // set while it is part of that body's shape
-    ShapeDesc desc;             // as of the last sync
+    uint64_t poseStamp = 0;      // of the transform when `attached` was last looked up
+    Rigidbody* found = nullptr;  // what that look-up answered
+    BodyProxy* body = nullptr;   // set while it is part of that body's shape
+    ShapeDesc desc;              // as of the last sync
     bool hasShape = false;
     bool trigger = false;
     int layer = 0;
@@ -74,6 +76,8 @@ struct BodyProxy : ProxyBase {
     // Kinematic without solid colliders: it would only cost every step's bounds and pair
     // updates in Bullet's world (its triggers are objects of their own), so it stays out.
     bool parked = false;
+    // In the world without solid colliders: the pair filter gave it no pairs at all.
+    bool inWorldShapeless = false;
     bool dirty = true;  // shape or settings must be rebuilt before the next use
     bool kinematic = false;
     int layer = 0;
@@ -114,6 +118,35 @@ class PairCache : public btHashedOverlappingPairCache {
                                                btDispatcher* dispatcher) override;
 };
 
+// Bullet's dispatcher, except that when its pools of contact manifolds and pair algorithms are
+// used up it adds pools of its own rather than taking each one from the heap: a crowd keeps tens
+// of thousands of pairs, and those beginning and ending at every step then allocate nothing.
+// The pools made are kept for the scene's life.
+class PooledDispatcher : public btCollisionDispatcher {
+  public:
+    explicit PooledDispatcher(btCollisionConfiguration* config);
+    ~PooledDispatcher() override;
+
+    btPersistentManifold* getNewManifold(const btCollisionObject* b0,
+                                         const btCollisionObject* b1) override;
+    void releaseManifold(btPersistentManifold* manifold) override;
+    void* allocateCollisionAlgorithm(int size) override;
+    void freeCollisionAlgorithm(void* ptr) override;
+
+  private:
+    // A pool with room among Bullet's own and `extra` (a new one, twice the last, when all are
+    // full), and the one that holds `ptr` (none for memory Bullet took from the heap).
+    static btPoolAllocator* WithRoom(btPoolAllocator* own,
+                                     std::vector<std::unique_ptr<btPoolAllocator>>& extra);
+    static btPoolAllocator* Holding(btPoolAllocator* own,
+                                    const std::vector<std::unique_ptr<btPoolAllocator>>& extra,
+                                    void* ptr);
+
+    btPoolAllocator* ownManifolds_;
+    btPoolAllocator* ownAlgorithms_;
+    std::vector<std::unique_ptr<btPoolAllocator>> manifolds_, algorithms_;
+};
+
 // What decides whether two colliders touch and report.
 struct ColliderTraits {
     int layer = 0;
@@ -135,7 +168,7 @@ struct SceneImpl {
     PairFilter filter;
     btEmptyShape emptyShape;
     btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher;
+    PooledDispatcher dispatcher;
     PairCache pairCache;
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
@@ -175,6 +208,9 @@ struct SceneImpl {
     ColliderTraits Traits(const ColliderProxy& p) const;
     bool PairReportable(const ColliderProxy& a, const ColliderProxy& b, bool& trigger) const;
     Vector3 VelocityOf(const ColliderProxy& p) const;
+    // Collider::attachedRigidbody, answered from the last look-up while nothing it depends on
+    // (the parents, the rigid bodies signed in) has changed since.
+    Rigidbody* AttachedRigidbody(const ColliderProxy& p) const;
     bool LayerInMask(int layer, int mask) const {
         return layer >= 0 && layer < 32 && ((mask >> layer) & 1);
     }
@@ -187,6 +223,7 @@ struct SceneImpl {
     Rigidbody* FindAttached(ColliderProxy& p);
     void DestroyOwnObject(ColliderProxy& p);
     void CreateOwnObject(ColliderProxy& p);
+    void TakeOutOfWorld(BodyProxy& b);
     void MarkDirty(BodyProxy& b);
     void RebuildBody(BodyProxy& b);
     void SyncBody(BodyProxy& b, float dt);
