@@ -8,14 +8,10 @@
 namespace hs {
 
 void RegisterAppTypes() {
-    static const bool registered = [] {
-        HS_REGISTER_COMPONENT(StartupServices);
-        HS_REGISTER_COMPONENT(Level_Manager);
-        HS_REGISTER_COMPONENT(GAManager);
-        HS_REGISTER_COMPONENT(HapticsNSoundManager);
-        return true;
-    }();
-    (void)registered;
+    HS_REGISTER_COMPONENT(StartupServices);
+    HS_REGISTER_COMPONENT(Level_Manager);
+    HS_REGISTER_COMPONENT(GAManager);
+    HS_REGISTER_COMPONENT(HapticsNSoundManager);
 }
 
 void RegisterGameTypes() {

@@ -7,12 +7,8 @@ namespace hs {
 void RegisterTitleAutopilot();  // title_screen.cpp
 
 void RegisterRunnerTypes() {
-    static const bool registered = [] {
-        HS_REGISTER_COMPONENT(TitleScreen);
-        RegisterTitleAutopilot();
-        return true;
-    }();
-    (void)registered;
+    HS_REGISTER_COMPONENT(TitleScreen);
+    RegisterTitleAutopilot();
 }
 
 }  // namespace hs

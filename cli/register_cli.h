@@ -2,7 +2,7 @@
 // The runner's own types: the title screen it opens without a build, and its autopilot.
 namespace hs {
 
-// Registers the title screen and its autopilot; a second call does nothing.
+// Registers the title screen and its autopilot; a second call changes nothing.
 void RegisterRunnerTypes();
 
 }  // namespace hs

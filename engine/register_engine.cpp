@@ -70,12 +70,8 @@ static void RegisterWorldSystems() {
 }
 
 void RegisterEngineTypes() {
-    static const bool registered = [] {
-        RegisterComponents();
-        RegisterWorldSystems();
-        return true;
-    }();
-    (void)registered;
+    RegisterComponents();
+    RegisterWorldSystems();
 }
 
 }  // namespace hs

@@ -7,16 +7,12 @@ namespace hs {
 void RegisterPlaygroundAutopilot();  // playground_autopilot.cpp
 
 void RegisterExampleTypes() {
-    static const bool registered = [] {
-        HS_REGISTER_COMPONENT(ExampleLogger);
-        HS_REGISTER_COMPONENT(ExampleMover);
-        HS_REGISTER_COMPONENT(ExampleAgentWalker);
-        HS_REGISTER_COMPONENT(ExampleTriggerLogger);
+    HS_REGISTER_COMPONENT(ExampleLogger);
+    HS_REGISTER_COMPONENT(ExampleMover);
+    HS_REGISTER_COMPONENT(ExampleAgentWalker);
+    HS_REGISTER_COMPONENT(ExampleTriggerLogger);
 
-        RegisterPlaygroundAutopilot();
-        return true;
-    }();
-    (void)registered;
+    RegisterPlaygroundAutopilot();
 }
 
 }  // namespace hs

@@ -400,52 +400,55 @@ void World::DestroyNow(GameObject& root) {
     FreeObjects(all);
 }
 
+namespace {
+
+// The objects and components one free removes. A shot or an effect is a handful of pointers,
+// kept on the stack and compared one by one; a scene's worth goes into a hash set.
+class DoomedSet {
+  public:
+    static constexpr size_t kFew = 32;
+    explicit DoomedSet(size_t count) : small_(count <= kFew) {}
+    void Add(const void* p) {
+        if (small_)
+            few_[size_++] = p;
+        else
+            many_.insert(p);
+    }
+    bool Contains(const void* p) const {
+        return small_ ? std::find(few_, few_ + size_, p) != few_ + size_ : many_.count(p) != 0;
+    }
+
+  private:
+    bool small_;
+    size_t size_ = 0;
+    const void* few_[kFew];
+    std::unordered_set<const void*> many_;
+};
+
+}  // namespace
+
 void World::FreeObjects(const std::vector<GameObject*>& doomed) {
-    // What goes: the objects and their components. A shot or an effect is a handful of
-    // pointers, kept on the stack and compared one by one; a scene's worth goes into a hash set.
-    constexpr size_t kFew = 32;
-    const void* few[kFew];
-    size_t count = 0, components = 0;
+    size_t components = 0;
+    for (GameObject* go : doomed) components += go->components_.size();
+    DoomedSet gone(doomed.size() + components);
     for (GameObject* go : doomed) {
-        count += 1 + go->components_.size();
-        components += go->components_.size();
+        gone.Add(go);
+        for (auto& c : go->components_) gone.Add(c.get());
     }
-    std::unordered_set<const void*> many;
-    if (count <= kFew) {
-        size_t k = 0;
-        for (GameObject* go : doomed) {
-            few[k++] = go;
-            for (auto& c : go->components_) few[k++] = c.get();
-        }
-    } else {
-        for (GameObject* go : doomed) {
-            many.insert(go);
-            for (auto& c : go->components_) many.insert(c.get());
-        }
-    }
-    auto gone = [&](const void* p) {
-        if (count > kFew) return many.count(p) != 0;
-        return std::find(few, few + count, p) != few + count;
-    };
-    if (!startQueue_.empty()) std::erase_if(startQueue_, [&](Component* c) { return gone(c); });
+    if (!startQueue_.empty())
+        std::erase_if(startQueue_, [&](Component* c) { return gone.Contains(c); });
     // Each component is listed once, and the newest (shots, effects) sit at the end: the list
     // is searched from the back until all of them are found.
     size_t found = 0;
     for (auto it = components_.rbegin(); it != components_.rend() && found < components; ++it)
-        if (*it && gone(*it)) {
+        if (*it && gone.Contains(*it)) {
             *it = nullptr;
             ++found;
         }
-    // Destroyed in the order given (parents before their children), as before. The objects'
-    // slots are found from the back too.
-    if (doomed.size() == 1) {
-        for (auto it = objects_.rbegin(); it != objects_.rend(); ++it)
-            if (it->get() == doomed.front()) {
-                it->reset();
-                break;
-            }
-    } else if (doomed.size() <= kFew) {
-        std::unique_ptr<GameObject>* slots[kFew] = {};
+    // Destroyed in the order given (parents before their children), as before. A few objects'
+    // slots are found from the back, where the newest sit.
+    if (doomed.size() <= DoomedSet::kFew) {
+        std::unique_ptr<GameObject>* slots[DoomedSet::kFew] = {};
         size_t left = doomed.size();
         for (auto it = objects_.rbegin(); it != objects_.rend() && left > 0; ++it) {
             if (!*it) continue;
@@ -460,7 +463,7 @@ void World::FreeObjects(const std::vector<GameObject*>& doomed) {
     } else {
         std::unordered_map<const GameObject*, std::unique_ptr<GameObject>*> slots;
         for (auto& o : objects_) {
-            if (o && gone(o.get())) slots.emplace(o.get(), &o);
+            if (o && gone.Contains(o.get())) slots.emplace(o.get(), &o);
             if (slots.size() == doomed.size()) break;
         }
         for (GameObject* go : doomed)

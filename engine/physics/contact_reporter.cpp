@@ -215,6 +215,12 @@ void ContactReporter::Dispatch(std::vector<Event>& events) {
     }
 }
 
+Rigidbody* ContactReporter::BodyOf(const Collider& c) const {
+    // A collider of this scene: the scene's last lookup answers, unless something changed.
+    const auto* p = static_cast<const ColliderProxy*>(c.physicsHandle);
+    return p && p->scene == &scene_ ? scene_.AttachedRigidbody(*p) : c.attachedRigidbody();
+}
+
 void ContactReporter::Deliver(const Event& e, const Ref<Collider>& self, const Ref<Collider>& other,
                               bool selfIsA) {
     Collider* s = self.get();
@@ -225,17 +231,14 @@ void ContactReporter::Deliver(const Event& e, const Ref<Collider>& self, const R
     if (solid) {
         collision.collider = o;
         collision.gameObject = &o->gameObject();
-        auto* po = static_cast<ColliderProxy*>(o->physicsHandle);
-        collision.rigidbody =
-            po && po->scene == &scene_ ? scene_.AttachedRigidbody(*po) : o->attachedRigidbody();
+        collision.rigidbody = BodyOf(*o);
         collision.point = e.point;
         collision.normal = selfIsA ? e.normal : -e.normal;
         collision.relativeVelocity =
             selfIsA ? e.velocityB - e.velocityA : e.velocityA - e.velocityB;
     }
     Ref<GameObject> targets[2] = {&s->gameObject(), nullptr};
-    auto* ps = static_cast<ColliderProxy*>(s->physicsHandle);
-    Rigidbody* rb = ps->scene == &scene_ ? scene_.AttachedRigidbody(*ps) : s->attachedRigidbody();
+    Rigidbody* rb = BodyOf(*s);
     if (rb && &rb->gameObject() != &s->gameObject()) targets[1] = &rb->gameObject();
     for (const Ref<GameObject>& target : targets) {
         size_t n = target ? target->components().size() : 0;

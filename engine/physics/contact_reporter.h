@@ -9,7 +9,8 @@
 
 namespace hs {
 class Collider;
-}
+class Rigidbody;
+}  // namespace hs
 
 namespace hs::physics_detail {
 
@@ -57,6 +58,8 @@ class ContactReporter {
         Vector3 velocityA{0, 0, 0}, velocityB{0, 0, 0};
     };
 
+    // The rigid body a collider moves with, as a contact names it.
+    Rigidbody* BodyOf(const Collider& c) const;
     // Drops the pairs of the colliders noted by DropCollider.
     void ForgetDropped();
     void Gather();

@@ -283,6 +283,15 @@ void PhysicsScene::RaycastAll(const Vector3& origin, const Vector3& direction,
 
 namespace {
 
+// Overlap answers come in instance-id order, each collider once (a compound's children may
+// report the same one twice).
+void SortByInstanceId(std::vector<Collider*>& out) {
+    std::sort(out.begin(), out.end(), [](const Collider* a, const Collider* b) {
+        return a->GetInstanceID() < b->GetInstanceID();
+    });
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+}
+
 class OverlapCollector : public btCollisionWorld::ContactResultCallback {
   public:
     OverlapCollector(const SceneImpl& scene, const btCollisionObject& probe, int mask,
@@ -326,10 +335,7 @@ void PhysicsScene::OverlapSphere(const Vector3& center, float radius, std::vecto
     probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
     OverlapCollector cb(s, probe, layerMask, out);
     s.dynamics.contactTest(&probe, cb);
-    std::sort(out.begin(), out.end(), [](const Collider* a, const Collider* b) {
-        return a->GetInstanceID() < b->GetInstanceID();
-    });
-    out.erase(std::unique(out.begin(), out.end()), out.end());
+    SortByInstanceId(out);
 }
 
 namespace {
@@ -381,10 +387,7 @@ void PhysicsScene::OverlapSphereBounds(const Vector3& center, float radius,
     const btVector3 c = ToBt(center), extent(r, r, r);
     BoundsCollector cb(s, layerMask, out);
     s.broadphase.aabbTest(c - extent, c + extent, cb);
-    std::sort(out.begin(), out.end(), [](const Collider* a, const Collider* b) {
-        return a->GetInstanceID() < b->GetInstanceID();
-    });
-    out.erase(std::unique(out.begin(), out.end()), out.end());
+    SortByInstanceId(out);
 }
 
 }  // namespace hs

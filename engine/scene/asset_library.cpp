@@ -57,6 +57,11 @@ bool IsTemplateNameChar(char c) {
            c == ' ' || c == '.' || c == '/' || c == '-';
 }
 
+// The assets folder a caller named; none means the working folder.
+std::string RootOf(const std::string& assetsDir) {
+    return assetsDir.empty() ? "." : assetsDir;
+}
+
 // `path` as shown in messages: relative to the assets folder `root` when it lies inside.
 std::string LabelIn(const std::string& root, const std::string& path) {
     if (!IsInside(path, root)) return path;
@@ -86,15 +91,14 @@ std::vector<GameObject*> BuildPlans(World& world, const std::vector<const Object
 
 std::shared_ptr<AssetLibrary> AssetLibrary::Open(const std::string& assetsDir,
                                                  const std::string& buildFile) {
-    const std::string root = assetsDir.empty() ? "." : assetsDir;
     return Open(assetsDir, buildFile,
-                ReadJsonFile((fs::path(root) / buildFile).string(), buildFile));
+                ReadJsonFile((fs::path(RootOf(assetsDir)) / buildFile).string(), buildFile));
 }
 
 std::shared_ptr<AssetLibrary> AssetLibrary::Open(const std::string& assetsDir,
                                                  const std::string& buildFile, const Json& build) {
     auto lib = std::make_shared<AssetLibrary>();
-    lib->root_ = assetsDir.empty() ? "." : assetsDir;
+    lib->root_ = RootOf(assetsDir);
     const std::string& label = buildFile;
     const std::string shape = "{\"scenes\": [\"scenes/<name>.json\", ...]}";
     const Json& list = TopLevel(build, label, "scenes", shape);
@@ -145,7 +149,7 @@ std::shared_ptr<AssetLibrary> AssetLibrary::SingleScene(const std::string& asset
     fs::path file = sceneFile;
     read(file);
     if (missing && !file.is_absolute()) {
-        fs::path inAssets = fs::path(assetsDir.empty() ? "." : assetsDir) / sceneFile;
+        fs::path inAssets = fs::path(RootOf(assetsDir)) / sceneFile;
         read(inAssets);
         if (!missing) file = inAssets;
     }
@@ -159,7 +163,7 @@ std::shared_ptr<AssetLibrary> AssetLibrary::SingleScene(const std::string& asset
                                                         const std::string& sceneFile,
                                                         std::string text) {
     auto lib = std::make_shared<AssetLibrary>();
-    lib->root_ = assetsDir.empty() ? "." : assetsDir;
+    lib->root_ = RootOf(assetsDir);
     lib->scenes_.push_back(lib->LabelOf(sceneFile));
     lib->files_.push_back(sceneFile);
     lib->names_.push_back(StemOf(sceneFile));
@@ -368,15 +372,15 @@ void CheckAssetFile(const std::string& path, const std::string& assetsDir) {
     try {
         text = ReadInputFile(path);
     } catch (const InputFileError& e) {
-        throw FileSceneError(LabelIn(assetsDir.empty() ? "." : assetsDir, path) +
-                             ": cannot read the file (" + e.what() + ")");
+        throw FileSceneError(LabelIn(RootOf(assetsDir), path) + ": cannot read the file (" +
+                             e.what() + ")");
     }
     CheckAssetFile(path, assetsDir, text);
 }
 
 void CheckAssetFile(const std::string& path, const std::string& assetsDir, std::string_view text) {
     AssetLibrary lib;
-    lib.root_ = assetsDir.empty() ? "." : assetsDir;
+    lib.root_ = RootOf(assetsDir);
     const std::string label = lib.LabelOf(path);
     Json doc = ParseJsonText(text, label);
     if (doc.is_object() && doc.contains("objects")) {
