@@ -18,6 +18,10 @@ const char* Component::typeName() const {
     return type_ ? type_->name.c_str() : "Component";
 }
 
+unsigned char Component::contactHooks() const {
+    return type_ ? type_->contactHooks : static_cast<unsigned char>(kAllContactHooks);
+}
+
 void Component::SetEnabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;

@@ -3,6 +3,7 @@
 // (Awake, OnEnable, Start, Update, LateUpdate, FixedUpdate, contacts, OnDisable,
 // OnDestroy); game code overrides the ones it needs.
 #include <string_view>
+#include <type_traits>
 
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
@@ -16,6 +17,17 @@ class World;
 class Collider;
 struct Collision;
 struct TypeInfo;
+
+// The contact hooks a component type overrides, one bit each: the physics system calls only
+// those, and skips pairs that no component on either side listens to.
+enum ContactHook : unsigned char {
+    kHookTriggerEnter = 1,
+    kHookTriggerStay = 2,
+    kHookTriggerExit = 4,
+    kHookCollisionEnter = 8,
+    kHookCollisionExit = 16,
+    kAllContactHooks = 31,
+};
 
 class Component : public Object {
   public:
@@ -68,6 +80,8 @@ class Component : public Object {
     bool hasAwoken() const { return awoken_; }
     bool hasStarted() const { return started_; }
     bool isMarkedForDestroy() const { return markedForDestroy_; }
+    // The contact hooks this component's type overrides (all of them for an unregistered type).
+    unsigned char contactHooks() const;
 
   private:
     friend class World;
@@ -84,5 +98,24 @@ class Component : public Object {
 };
 
 using Behaviour = Component;
+
+// Which contact hooks T overrides: a hook T leaves alone is still Component's own member.
+template <class T>
+constexpr unsigned char ContactHooksOf() {
+    unsigned char hooks = 0;
+    if constexpr (!std::is_same_v<decltype(&T::OnTriggerEnter), void (Component::*)(Collider&)>)
+        hooks |= kHookTriggerEnter;
+    if constexpr (!std::is_same_v<decltype(&T::OnTriggerStay), void (Component::*)(Collider&)>)
+        hooks |= kHookTriggerStay;
+    if constexpr (!std::is_same_v<decltype(&T::OnTriggerExit), void (Component::*)(Collider&)>)
+        hooks |= kHookTriggerExit;
+    if constexpr (!std::is_same_v<decltype(&T::OnCollisionEnter),
+                                  void (Component::*)(const Collision&)>)
+        hooks |= kHookCollisionEnter;
+    if constexpr (!std::is_same_v<decltype(&T::OnCollisionExit),
+                                  void (Component::*)(const Collision&)>)
+        hooks |= kHookCollisionExit;
+    return hooks;
+}
 
 }  // namespace hs

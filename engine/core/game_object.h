@@ -40,6 +40,8 @@ class GameObject : public Object {
     bool isMarkedForDestroy() const { return markedForDestroy_; }
 
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // The contact hooks its components override, together (ContactHook bits).
+    unsigned char contactHooks() const { return contactHooks_; }
 
     template <class T>
     T* GetComponent() const {
@@ -93,6 +95,7 @@ class GameObject : public Object {
     bool activeInHierarchy_ = false;  // becomes true when the world activates it
     bool dontDestroyOnLoad_ = false;
     bool markedForDestroy_ = false;
+    unsigned char contactHooks_ = 0;
     bool detached_ = false;  // being built by the scene loader; not yet in the world
     int sceneId_ = 0;
 };

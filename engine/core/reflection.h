@@ -46,6 +46,7 @@ struct TypeInfo {
     std::function<std::unique_ptr<Component>()> create;  // empty for abstract types
     std::vector<FieldInfo> fields;
     std::vector<OperationInfo> operations;
+    unsigned char contactHooks = kAllContactHooks;
 
     const FieldInfo* FindField(std::string_view n) const;
     const OperationInfo* FindOperation(std::string_view n) const;
@@ -155,6 +156,7 @@ struct ComponentTable {
     }
     static void Build(TypeInfo& info) {
         if constexpr (!std::is_abstract_v<T>) info.create = [] { return std::make_unique<T>(); };
+        info.contactHooks = ContactHooksOf<T>();
         AddEnabledField(info);
         TypeBuilder<T> b(info);
         reflect(b);

@@ -200,6 +200,7 @@ Component* World::AttachComponent(GameObject& go, std::unique_ptr<Component> c) 
         raw->type_ = t;
     }
     go.components_.push_back(std::move(c));
+    go.contactHooks_ |= raw->contactHooks();
     if (!go.detached_) components_.push_back(raw);
     return raw;
 }
@@ -372,6 +373,8 @@ void World::DestroyComponentNow(Component& c) {
     auto& list = c.gameObject_->components_;
     auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &c; });
     if (it != list.end()) list.erase(it);
+    c.gameObject_->contactHooks_ = 0;
+    for (const auto& left : list) c.gameObject_->contactHooks_ |= left->contactHooks();
     needsCompact_ = true;
 }
 

@@ -42,6 +42,22 @@ uint64_t PairKey(int a, int b) {
     return bits(a) << 32 | bits(b);
 }
 
+unsigned char HookOf(ContactReporter::Kind kind) {
+    switch (kind) {
+        case ContactReporter::Kind::TriggerEnter:
+            return kHookTriggerEnter;
+        case ContactReporter::Kind::TriggerStay:
+            return kHookTriggerStay;
+        case ContactReporter::Kind::TriggerExit:
+            return kHookTriggerExit;
+        case ContactReporter::Kind::CollisionEnter:
+            return kHookCollisionEnter;
+        case ContactReporter::Kind::CollisionExit:
+            return kHookCollisionExit;
+    }
+    return kAllContactHooks;
+}
+
 bool Gone(const Collider& c) {
     return c.isMarkedForDestroy() || c.gameObject().isMarkedForDestroy() || !c.isActiveAndEnabled();
 }
@@ -100,6 +116,16 @@ void ContactReporter::Gather() {
                                    cp.getDistance(), i, k, trigger});
         }
     }
+    for (size_t i = 0; i < overlaps_.size(); ++i) {
+        ColliderProxy* p0 = overlaps_[i].a;
+        ColliderProxy* p1 = overlaps_[i].b;
+        bool trigger = true;
+        if (!scene_.PairReportable(*p0, *p1, trigger)) continue;
+        if (Gone(*p0->collider) || Gone(*p1->collider)) continue;
+        const bool swap = p0->id > p1->id;
+        candidates_.push_back({PairKey(swap ? p1->id : p0->id, swap ? p0->id : p1->id), 0, -1,
+                               static_cast<int>(i), trigger});
+    }
     // Each pair keeps its deepest point. The small records are sorted and only the points kept
     // are read in full.
     std::sort(candidates_.begin(), candidates_.end(), [](const Candidate& x, const Candidate& y) {
@@ -111,6 +137,19 @@ void ContactReporter::Gather() {
                     [](const Candidate& x, const Candidate& y) { return x.pair == y.pair; }),
         candidates_.end());
     for (const Candidate& c : candidates_) {
+        if (c.manifold < 0) {
+            // An overlap carries no point: trigger callbacks are not told where.
+            const Overlap& o = overlaps_[static_cast<size_t>(c.point)];
+            const bool swap = o.a->id > o.b->id;
+            Touch t;
+            t.pa = swap ? o.b : o.a;
+            t.pb = swap ? o.a : o.b;
+            t.a = t.pa->id;
+            t.b = t.pb->id;
+            t.trigger = c.trigger;
+            touches_.push_back(t);
+            continue;
+        }
         btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(c.manifold);
         const btManifoldPoint& cp = m->getContactPoint(c.point);
         ColliderProxy* p0 = scene_.ProxyAt(m->getBody0(), cp.m_index0);
@@ -190,7 +229,7 @@ void ContactReporter::Report() {
             const bool changed = t.trigger != pairs_[j].trigger;
             if (changed)
                 enter(t);  // became solid or trigger: the old contact is dropped
-            else if (t.trigger)
+            else if (t.trigger && (HearsStays(*t.pa) || HearsStays(*t.pb)))
                 events_.push_back(Event{Kind::TriggerStay, pairs_[j].ca, pairs_[j].cb});
             // The same two colliders (ids are never reused): the pair carries on as it is.
             next_.push_back(std::move(pairs_[j]));
@@ -215,6 +254,15 @@ void ContactReporter::Dispatch(std::vector<Event>& events) {
     }
 }
 
+bool ContactReporter::HearsStays(const ColliderProxy& p) const {
+    // A crowd keeps thousands of overlapping triggers: most of them on objects where no
+    // component listens to stays, which then cost nothing.
+    const GameObject& own = p.collider->gameObject();
+    if (own.contactHooks() & kHookTriggerStay) return true;
+    const Rigidbody* rb = scene_.AttachedRigidbody(p);
+    return rb && &rb->gameObject() != &own && (rb->gameObject().contactHooks() & kHookTriggerStay);
+}
+
 Rigidbody* ContactReporter::BodyOf(const Collider& c) const {
     // A collider of this scene: the scene's last lookup answers, unless something changed.
     const auto* p = static_cast<const ColliderProxy*>(c.physicsHandle);
@@ -237,17 +285,21 @@ void ContactReporter::Deliver(const Event& e, const Ref<Collider>& self, const R
         collision.relativeVelocity =
             selfIsA ? e.velocityB - e.velocityA : e.velocityA - e.velocityB;
     }
-    Ref<GameObject> targets[2] = {&s->gameObject(), nullptr};
+    const unsigned char hook = HookOf(e.kind);
+    GameObject* targets[2] = {&s->gameObject(), nullptr};
     Rigidbody* rb = BodyOf(*s);
     if (rb && &rb->gameObject() != &s->gameObject()) targets[1] = &rb->gameObject();
-    for (const Ref<GameObject>& target : targets) {
-        size_t n = target ? target->components().size() : 0;
+    for (GameObject* listener : targets) {
+        if (!listener || !(listener->contactHooks() & hook)) continue;
+        const Ref<GameObject> target = listener;
+        size_t n = target->components().size();
         for (size_t i = 0; i < n; ++i) {
             // Earlier callbacks may have destroyed either side or changed the object.
             GameObject* go = target.get();
             Collider* otherNow = other.get();
             if (!go || !otherNow || i >= go->components().size()) break;
             Component* c = go->components()[i].get();
+            if (!(c->contactHooks() & hook)) continue;
             if (c->isMarkedForDestroy() || !go->activeInHierarchy()) continue;
             try {
                 switch (e.kind) {

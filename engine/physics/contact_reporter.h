@@ -26,6 +26,12 @@ class ContactReporter {
     void Report();
     // Forgets every pair of a collider that leaves the world, without any callback.
     void DropCollider(int colliderId);
+    // Before a step, and during it: overlaps of trigger pairs tested outside Bullet's
+    // manifolds, reported with the manifolds' touching points.
+    void BeginStep() { overlaps_.clear(); }
+    void NoteOverlap(ColliderProxy& a, ColliderProxy& b) { overlaps_.push_back({&a, &b}); }
+
+    enum class Kind { TriggerEnter, TriggerStay, TriggerExit, CollisionEnter, CollisionExit };
 
   private:
     struct Touch {
@@ -38,19 +44,23 @@ class ContactReporter {
         Vector3 normal{0, 0, 0};  // from b towards a
         Vector3 velocityA{0, 0, 0}, velocityB{0, 0, 0};
     };
-    // A touching point found by Gather: the pair, its distance and where Bullet keeps it.
+    // A touching point found by Gather: the pair, its distance and where Bullet keeps it (or,
+    // for a manifold of -1, the overlap noted at `point`).
     struct Candidate {
         uint64_t pair = 0;  // the ids a < b in one key that sorts as (a, b) does
         float distance = 0;
         int manifold = 0, point = 0;
         bool trigger = false;
     };
+    struct Overlap {
+        ColliderProxy* a = nullptr;
+        ColliderProxy* b = nullptr;
+    };
     struct Pair {
         int a = 0, b = 0;
         bool trigger = false;
         Ref<Collider> ca, cb;
     };
-    enum class Kind { TriggerEnter, TriggerStay, TriggerExit, CollisionEnter, CollisionExit };
     struct Event {
         Kind kind;
         Ref<Collider> a, b;
@@ -58,6 +68,8 @@ class ContactReporter {
         Vector3 velocityA{0, 0, 0}, velocityB{0, 0, 0};
     };
 
+    // Whether a component on the collider's object or its rigid body's object listens to stays.
+    bool HearsStays(const ColliderProxy& p) const;
     // The rigid body a collider moves with, as a contact names it.
     Rigidbody* BodyOf(const Collider& c) const;
     // Drops the pairs of the colliders noted by DropCollider.
@@ -70,6 +82,7 @@ class ContactReporter {
 
     SceneImpl& scene_;
     std::vector<Candidate> candidates_;
+    std::vector<Overlap> overlaps_;
     std::vector<Touch> touches_;
     std::vector<Pair> pairs_;  // sorted by (a, b)
     std::vector<Pair> next_;

@@ -9,6 +9,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_system.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/physics/trigger_overlap.h"
 
 namespace hs::physics_detail {
 
@@ -61,6 +62,7 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
     const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
     const bool still = a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject();
+    if (still && TestStillTriggerPair(pair, dispatcher)) return;
     void* const stamp = still ? TestedAt(*a, *b) : nullptr;
     if (still && pair.m_algorithm && pair.m_internalInfo1 == stamp) return;
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
@@ -650,6 +652,7 @@ void SceneImpl::Simulate(float dt) {
     ++simulating;
     SyncAll(dt);
     for (auto& b : bodies) b->preStepVelocity = ToHs(b->body->getLinearVelocity());
+    contacts.BeginStep();
     dynamics.stepSimulation(dt, 0, dt);
     WriteBack();
     syncedFrame = -1;  // bodies moved their transforms

@@ -73,6 +73,14 @@ GameObject* Wall(World& w, const char* name, Vector3 at, Vector3 size) {
     return go;
 }
 
+// A kinematic body without gravity, logging its contacts.
+void MakeKinematicListener(GameObject* go) {
+    auto* rb = go->AddComponent<Rigidbody>();
+    rb->isKinematic = true;
+    rb->useGravity = false;
+    go->AddComponent<CrowdLog>();
+}
+
 // A soldier: a kinematic body with a sphere (a trigger when `trigger`).
 GameObject* Soldier(World& w, const char* name, Vector3 at, float radius, bool trigger) {
     GameObject* go = w.CreateGameObject(name);
@@ -80,10 +88,7 @@ GameObject* Soldier(World& w, const char* name, Vector3 at, float radius, bool t
     auto* sphere = go->AddComponent<SphereCollider>();
     sphere->radius = radius;
     sphere->isTrigger = trigger;
-    auto* rb = go->AddComponent<Rigidbody>();
-    rb->isKinematic = true;
-    rb->useGravity = false;
-    go->AddComponent<CrowdLog>();
+    MakeKinematicListener(go);
     return go;
 }
 
@@ -260,4 +265,125 @@ TEST(PhysicsCrowd, SphereBoundsFindEverythingTheSphereFindsAndBoxesNearItOnMaske
     EXPECT_EQ(names(bounds), (std::vector<std::string>{"other layer", "crate other part"}));
     Physics::OverlapSphereBounds(w, {0, 0, 0}, -1.0f, bounds);
     EXPECT_TRUE(bounds.empty());
+}
+
+namespace {
+
+// A round shape on a kinematic body, as a soldier's capsule or trigger sphere.
+struct RoundShape {
+    const char* kind;  // "sphere" or "capsule"
+    float radius;
+    float height = 0;   // capsules
+    int direction = 1;  // capsules
+    Vector3 center{0, 0, 0};
+    float rollDegrees = 0;  // the object turned about z
+};
+
+GameObject* Round(World& w, const char* name, const RoundShape& s, Vector3 at, bool trigger) {
+    GameObject* go = w.CreateGameObject(name);
+    go->transform().SetPositionAndRotation(at, Quat::Euler(0, 0, s.rollDegrees));
+    Collider* c = nullptr;
+    if (std::string(s.kind) == "sphere") {
+        auto* sphere = go->AddComponent<SphereCollider>();
+        sphere->radius = s.radius;
+        sphere->center = s.center;
+        c = sphere;
+    } else {
+        auto* capsule = go->AddComponent<CapsuleCollider>();
+        capsule->radius = s.radius;
+        capsule->height = s.height;
+        capsule->direction = s.direction;
+        capsule->center = s.center;
+        c = capsule;
+    }
+    c->isTrigger = trigger;
+    MakeKinematicListener(go);
+    return go;
+}
+
+struct EdgeCase {
+    const char* name;
+    RoundShape zone, mate;
+    float edge;  // the x distance at which the two surfaces meet
+    float y = 0;
+};
+
+class TriggerEdges : public ::testing::TestWithParam<EdgeCase> {};
+
+}  // namespace
+
+// Both still, one a trigger: they touch from the moment their shapes overlap, not before, and
+// part when they no longer do, whatever the shapes and however they are turned.
+TEST_P(TriggerEdges, StillShapesTouchOnlyWhileTheyOverlap) {
+    const EdgeCase& e = GetParam();
+    World w;
+    Round(w, "zone", e.zone, {0, 0, 0}, true);
+    GameObject* mate = Round(w, "mate", e.mate, {e.edge + 0.02f, e.y, 0}, false);
+    EXPECT_EQ(Frame(w), Lines{});
+    EXPECT_EQ(Frame(w), Lines{});
+    mate->transform().SetPosition({e.edge - 0.02f, e.y, 0});
+    EXPECT_EQ(Frame(w), (Lines{"zone Enter mate", "mate Enter zone"}));
+    EXPECT_EQ(Frame(w), (Lines{"zone Stay mate", "mate Stay zone"}));
+    mate->transform().SetPosition({e.edge + 0.02f, e.y, 0});
+    EXPECT_EQ(Frame(w), (Lines{"zone Exit mate", "mate Exit zone"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PhysicsCrowd, TriggerEdges,
+    ::testing::Values(
+        EdgeCase{"SphereAndSphere", {"sphere", 1.0f}, {"sphere", 0.5f}, 1.5f},
+        EdgeCase{"SphereAndUprightCapsule", {"sphere", 1.0f}, {"capsule", 0.5f, 3.0f}, 1.5f},
+        EdgeCase{"SphereAndCapsuleAlongX", {"sphere", 1.0f}, {"capsule", 0.5f, 3.0f, 0}, 2.5f},
+        // The capsule's lower end at height 0.4: the sphere meets its rounded end.
+        EdgeCase{"SphereAtACapsuleEnd", {"sphere", 1.0f}, {"capsule", 0.5f, 3.0f}, 1.44568f, 1.4f},
+        EdgeCase{"OffCentreSphere", {"sphere", 1.0f, 0, 1, {0, 2, 0}}, {"sphere", 0.5f}, 1.5f, 2},
+        EdgeCase{"RolledCapsuleAndSphere",
+                 {"capsule", 0.5f, 3.0f, 1, {0, 0, 0}, 90},
+                 {"sphere", 0.5f},
+                 2.0f},
+        EdgeCase{"CapsuleAndCapsule", {"capsule", 0.5f, 3.0f}, {"capsule", 0.5f, 3.0f}, 1.0f},
+        EdgeCase{"CapsuleAndCrossingCapsule",
+                 {"capsule", 0.5f, 3.0f},
+                 {"capsule", 0.5f, 3.0f, 2},
+                 1.0f,
+                 0.7f}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+struct StayCounter : Component {
+    int stays = 0;
+    void OnTriggerStay(Collider&) override { ++stays; }
+};
+}  // namespace
+
+HS_TEST_COMPONENT(StayCounter) {}
+
+// Stays reach whoever listens, also a listener added while the pair stands and one on the
+// rigid body's object above the collider.
+TEST(PhysicsCrowd, StaysReachListenersAddedLaterAndTheBodysObject) {
+    World w;
+    GameObject* zone = w.CreateGameObject("zone");
+    auto* sphere = zone->AddComponent<SphereCollider>();
+    sphere->radius = 1;
+    sphere->isTrigger = true;
+    GameObject* body = w.CreateGameObject("body");
+    body->transform().SetPosition({0.5f, 0, 0});
+    auto* rb = body->AddComponent<Rigidbody>();
+    rb->isKinematic = true;
+    rb->useGravity = false;
+    GameObject* part = w.CreateGameObject("part", &body->transform());
+    part->AddComponent<SphereCollider>()->radius = 0.5f;
+    Frame(w);
+    Frame(w);
+    auto* onZone = zone->AddComponent<StayCounter>();
+    Frame(w);
+    EXPECT_EQ(onZone->stays, 1);
+    auto* onBody = body->AddComponent<StayCounter>();
+    Frame(w);
+    EXPECT_EQ(onZone->stays, 2);
+    EXPECT_EQ(onBody->stays, 1);
+    w.Destroy(onZone);
+    Frame(w);
+    Frame(w);
+    EXPECT_EQ(onBody->stays, 3);
 }
