@@ -61,8 +61,8 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                   const btDispatcherInfo& info) {
     const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if (TestTriggerPair(pair, dispatcher)) return;
     const bool still = a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject();
-    if (still && TestStillTriggerPair(pair, dispatcher)) return;
     void* const stamp = still ? TestedAt(*a, *b) : nullptr;
     if (still && pair.m_algorithm && pair.m_internalInfo1 == stamp) return;
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);

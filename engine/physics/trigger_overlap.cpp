@@ -80,7 +80,7 @@ btScalar SurfaceDistance(const Rounded& a, const Rounded& b) {
 
 }  // namespace
 
-bool TestStillTriggerPair(btBroadphasePair& pair, btCollisionDispatcher& dispatcher) {
+bool TestTriggerPair(btBroadphasePair& pair, btCollisionDispatcher& dispatcher) {
     const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
     ColliderProxy* pa = SoleCollider(*a);
