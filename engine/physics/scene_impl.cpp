@@ -402,6 +402,9 @@ Rigidbody* SceneImpl::AttachedRigidbody(const ColliderProxy& p) const {
 
 void SceneImpl::SyncCollider(ColliderProxy& p) {
     Collider& c = *p.collider;
+    // A collider on its way out stays as it is until its frame ends: a shot that hit something
+    // keeps its body rather than being rebuilt, at a crowd's cost, for the moment it has left.
+    if (p.hasShape && Doomed(c)) return;
     Rigidbody* rb = FindAttached(p);
     BodyProxy* bp = rb ? static_cast<BodyProxy*>(rb->physicsHandle) : nullptr;
     if (bp && bp->scene != this) {
