@@ -81,6 +81,26 @@ void ContactReporter::ForgetDropped() {
     dropped_.clear();
 }
 
+void ContactReporter::SortByPair(std::vector<Candidate>& items, std::vector<Candidate>& scratch) {
+    // A crowd's step has tens of thousands of touching points: sorted a byte of the key at a
+    // time (least significant first, each pass keeping the order of the one before), skipping
+    // the bytes that all keys share, such as the high bytes of the instance ids.
+    scratch.resize(items.size());
+    for (int shift = 0; shift < 64; shift += 8) {
+        size_t count[256] = {};
+        for (const Candidate& c : items) ++count[(c.pair >> shift) & 0xff];
+        if (!items.empty() && count[(items.front().pair >> shift) & 0xff] == items.size()) continue;
+        size_t start = 0;
+        for (size_t& n : count) {
+            const size_t here = n;
+            n = start;
+            start += here;
+        }
+        for (const Candidate& c : items) scratch[count[(c.pair >> shift) & 0xff]++] = c;
+        items.swap(scratch);
+    }
+}
+
 void ContactReporter::Gather() {
     touches_.clear();
     candidates_.clear();
@@ -128,14 +148,17 @@ void ContactReporter::Gather() {
     }
     // Each pair keeps its deepest point. The small records are sorted and only the points kept
     // are read in full.
-    std::sort(candidates_.begin(), candidates_.end(), [](const Candidate& x, const Candidate& y) {
-        if (x.pair != y.pair) return x.pair < y.pair;
-        return x.distance < y.distance;
-    });
-    candidates_.erase(
-        std::unique(candidates_.begin(), candidates_.end(),
-                    [](const Candidate& x, const Candidate& y) { return x.pair == y.pair; }),
-        candidates_.end());
+    SortByPair(candidates_, sortScratch_);
+    size_t kept = 0;
+    for (size_t i = 0; i < candidates_.size(); ++i) {
+        if (kept > 0 && candidates_[kept - 1].pair == candidates_[i].pair) {
+            if (candidates_[i].distance < candidates_[kept - 1].distance)
+                candidates_[kept - 1] = candidates_[i];
+            continue;
+        }
+        candidates_[kept++] = candidates_[i];
+    }
+    candidates_.resize(kept);
     for (const Candidate& c : candidates_) {
         if (c.manifold < 0) {
             // An overlap carries no point: trigger callbacks are not told where.

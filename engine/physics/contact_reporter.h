@@ -75,13 +75,15 @@ class ContactReporter {
     // Drops the pairs of the colliders noted by DropCollider.
     void ForgetDropped();
     void Gather();
+    // Orders by pair key, keeping the order of equal keys.
+    static void SortByPair(std::vector<Candidate>& items, std::vector<Candidate>& scratch);
     bool ExitStillReportable(const Pair& p) const;
     void Dispatch(std::vector<Event>& events);
     void Deliver(const Event& e, const Ref<Collider>& self, const Ref<Collider>& other,
                  bool selfIsA);
 
     SceneImpl& scene_;
-    std::vector<Candidate> candidates_;
+    std::vector<Candidate> candidates_, sortScratch_;
     std::vector<Overlap> overlaps_;
     std::vector<Touch> touches_;
     std::vector<Pair> pairs_;  // sorted by (a, b)

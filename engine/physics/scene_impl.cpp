@@ -306,6 +306,7 @@ BodyProxy* SceneImpl::AddBody(Rigidbody& rb) {
     b->body->setLinearVelocity(ToBt(rb.velocity_));
     b->body->setAngularVelocity(ToBt(rb.angularVelocity_));
     b->dirty = true;
+    someBodyDirty = true;
     BodyProxy* raw = b.get();
     bodies.push_back(std::move(b));
     rb.physicsHandle = raw;
@@ -483,9 +484,14 @@ void SceneImpl::MarkDirty(BodyProxy& b) {
     b.body->setCollisionShape(&emptyShape);
     b.compound.reset();
     b.dirty = true;
+    someBodyDirty = true;
 }
 
 void SceneImpl::RebuildDirtyBodies() {
+    // Called at every collider's sign-in: a volley of new shots does not scan the crowd's
+    // bodies once each.
+    if (!someBodyDirty) return;
+    someBodyDirty = false;
     for (size_t i = 0; i < bodies.size(); ++i)
         if (bodies[i]->dirty) RebuildBody(*bodies[i]);
 }

@@ -177,7 +177,8 @@ struct SceneImpl {
 
     std::vector<std::unique_ptr<ColliderProxy>> colliders;  // in sign-in order
     std::vector<std::unique_ptr<BodyProxy>> bodies;
-    uint64_t bodyEpoch = 0;  // counts rigid-body sign-ins and sign-outs
+    uint64_t bodyEpoch = 0;      // counts rigid-body sign-ins and sign-outs
+    bool someBodyDirty = false;  // a body may have been marked dirty since the last rebuild
     long long syncedFrame = -1, syncedFixedStep = -1;
     std::vector<const btDbvtNode*> rayStack;  // reused by every ray cast, so casts do not allocate
     bool syncingForStep = false;  // SyncAll right before a step: Bullet refreshes active bounds
