@@ -205,8 +205,9 @@ ViewCastInfo FieldOfView::ViewCast(float globalAngle) {
 ViewCastInfo FieldOfView::CastView(float globalAngle, const Vector3& origin) {
     const Vector3 dir = DirFromAngle(globalAngle, true);
     RaycastHit hit;
+    // The obstacles gathered around the soldier are all a ray of the cone can meet.
     if (MayBeBlocked(origin, dir, viewRadius) &&
-        Physics::Raycast(world(), origin, dir, &hit, viewRadius, obstacleMask))
+        Physics::RaycastAmong(world(), obstaclesNear_, origin, dir, &hit, viewRadius, obstacleMask))
         return {true, hit.point, hit.distance, globalAngle};
     return {false, origin + dir * viewRadius, viewRadius, globalAngle};
 }

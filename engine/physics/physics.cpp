@@ -7,6 +7,12 @@ bool Raycast(World& world, Vector3 origin, Vector3 direction, RaycastHit* hit, f
     return PhysicsOf(world).mainScene().Raycast(origin, direction, hit, maxDistance, layerMask);
 }
 
+bool RaycastAmong(World& world, const std::vector<Collider*>& candidates, Vector3 origin,
+                  Vector3 direction, RaycastHit* hit, float maxDistance, int layerMask) {
+    return PhysicsOf(world).mainScene().RaycastAmong(candidates, origin, direction, hit,
+                                                     maxDistance, layerMask);
+}
+
 void RaycastAll(World& world, Vector3 origin, Vector3 direction, std::vector<RaycastHit>& out,
                 float maxDistance, int layerMask) {
     PhysicsOf(world).mainScene().RaycastAll(origin, direction, out, maxDistance, layerMask);

@@ -16,6 +16,8 @@ namespace hs::Physics {
 
 bool Raycast(World& world, Vector3 origin, Vector3 direction, RaycastHit* hit = nullptr,
              float maxDistance = INFINITY, int layerMask = DefaultRaycastLayers);
+bool RaycastAmong(World& world, const std::vector<Collider*>& candidates, Vector3 origin,
+                  Vector3 direction, RaycastHit* hit, float maxDistance, int layerMask);
 void RaycastAll(World& world, Vector3 origin, Vector3 direction, std::vector<RaycastHit>& out,
                 float maxDistance = INFINITY, int layerMask = DefaultRaycastLayers);
 void OverlapSphere(World& world, Vector3 center, float radius, std::vector<Collider*>& out,

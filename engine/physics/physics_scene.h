@@ -32,6 +32,11 @@ class PhysicsScene {
     // the frame, whichever came later. They hit triggers. A zero direction hits nothing.
     bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit* hit = nullptr,
                  float maxDistance = INFINITY, int layerMask = Physics::DefaultRaycastLayers);
+    // Raycast against `candidates` only, with the same answer when they include every
+    // collider of the mask the ray could meet (those an OverlapSphereBounds around the ray
+    // found): a caller casting many rays near one spot skips the search of the whole scene.
+    bool RaycastAmong(const std::vector<Collider*>& candidates, const Vector3& origin,
+                      const Vector3& direction, RaycastHit* hit, float maxDistance, int layerMask);
     // Every collider on the ray, nearest first.
     void RaycastAll(const Vector3& origin, const Vector3& direction, std::vector<RaycastHit>& out,
                     float maxDistance = INFINITY, int layerMask = Physics::DefaultRaycastLayers);

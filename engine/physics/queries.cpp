@@ -244,20 +244,52 @@ bool WithinReach(float distance, float maxDistance) {
 
 }  // namespace
 
-bool PhysicsScene::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit* hit,
-                           float maxDistance, int layerMask) {
-    SceneImpl& s = *impl_;
+namespace {
+
+// The nearest hit of a ray, with `cast` walking what it may meet into the collector.
+template <class Cast>
+bool NearestHit(SceneImpl& s, const Vector3& origin, const Vector3& direction, RaycastHit* hit,
+                float maxDistance, int layerMask, Cast cast) {
     s.EnsureSynced();
     Vector3 dir;
     float length = 0;
     if (!PrepareRay(s, origin, direction, maxDistance, dir, length)) return false;
     RayCollector cb(s, layerMask, nullptr);
-    CastRay(s, ToBt(origin), ToBt(origin + dir * length), cb);
+    cast(ToBt(origin), ToBt(origin + dir * length), cb);
     if (!cb.hasHit() || !cb.best.proxy) return false;
     RaycastHit h = MakeHit(cb.best, origin, dir, length);
     if (!WithinReach(h.distance, maxDistance)) return false;
     if (hit) *hit = h;
     return true;
+}
+
+}  // namespace
+
+bool PhysicsScene::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit* hit,
+                           float maxDistance, int layerMask) {
+    SceneImpl& s = *impl_;
+    return NearestHit(s, origin, direction, hit, maxDistance, layerMask,
+                      [&s](const btVector3& from, const btVector3& to, RayCollector& cb) {
+                          CastRay(s, from, to, cb);
+                      });
+}
+
+bool PhysicsScene::RaycastAmong(const std::vector<Collider*>& candidates, const Vector3& origin,
+                                const Vector3& direction, RaycastHit* hit, float maxDistance,
+                                int layerMask) {
+    SceneImpl& s = *impl_;
+    auto among = [&](const btVector3& from, const btVector3& to, RayCollector& cb) {
+        for (const Collider* c : candidates) {
+            const auto* p = c ? static_cast<const ColliderProxy*>(c->physicsHandle) : nullptr;
+            if (!p || p->scene != &s) continue;
+            // The Bullet object that carries it: its own, or its rigid body's while in the world.
+            btCollisionObject* object = p->object.get();
+            if (!object && p->body && p->body->inWorld) object = p->body->body.get();
+            btBroadphaseProxy* handle = object ? object->getBroadphaseHandle() : nullptr;
+            if (handle && cb.PassesGroups(handle)) RayAgainstObject(*object, from, to, cb);
+        }
+    };
+    return NearestHit(s, origin, direction, hit, maxDistance, layerMask, among);
 }
 
 void PhysicsScene::RaycastAll(const Vector3& origin, const Vector3& direction,

@@ -158,3 +158,45 @@ TEST(PhysicsQueries, OverlapSphereFindsTouchingCollidersOnMaskedLayers) {
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0]->gameObject().name, "hidden");
 }
+
+// A fan of rays answered from the colliders a bounds query gathered around its origin hits
+// what the same rays through the whole scene hit: the nearest of several, a body's child, a
+// collider on another layer ignored, and nothing beyond the ray's end.
+TEST(PhysicsQueries, RaysAmongGatheredCollidersAnswerAsRaysThroughTheScene) {
+    World w;
+    Block(w, "near wall", {0, 0, 4}, 9);
+    Block(w, "far wall", {0, 0, 7}, 9);
+    Orb(w, "pillar", {4, 0, 0}, 0.5f, 9);
+    Orb(w, "soldier", {-3, 0, 3}, 0.5f, 10);
+    Block(w, "beyond", {-9, 0, 0}, 9);
+    GameObject* crate = w.CreateGameObject("crate");
+    crate->transform().SetPosition({-3, 0, -3});
+    auto* rb = crate->AddComponent<Rigidbody>();
+    rb->isKinematic = true;
+    for (Vector3 at : {Vector3{0, 0, 0}, Vector3{0.8f, 0, 0}}) {
+        GameObject* part = w.CreateGameObject("crate part", &crate->transform());
+        part->layer = 9;
+        part->AddComponent<BoxCollider>()->center = at;
+    }
+    w.Step(0.02f);
+    const int mask = 1 << 9;
+    std::vector<Collider*> near;
+    Physics::OverlapSphereBounds(w, {0, 0, 0}, 8, near, mask);
+    int hits = 0;
+    for (int degrees = 0; degrees < 360; degrees += 5) {
+        const float a = static_cast<float>(degrees) * Mathf::Deg2Rad;
+        const Vector3 dir{std::sin(a), 0, std::cos(a)};
+        RaycastHit scene, among;
+        const bool inScene = Physics::Raycast(w, {0, 0, 0}, dir, &scene, 8, mask);
+        ASSERT_EQ(Physics::RaycastAmong(w, near, {0, 0, 0}, dir, &among, 8, mask), inScene)
+            << degrees;
+        if (!inScene) continue;
+        ++hits;
+        EXPECT_EQ(among.collider, scene.collider) << degrees;
+        EXPECT_EQ(among.distance, scene.distance) << degrees;
+        EXPECT_EQ(among.point, scene.point) << degrees;
+        EXPECT_EQ(among.rigidbody, scene.rigidbody) << degrees;
+    }
+    EXPECT_GT(hits, 10);
+    EXPECT_FALSE(Physics::RaycastAmong(w, {}, {0, 0, 0}, {0, 0, 1}, nullptr, 8, mask));
+}
