@@ -45,7 +45,8 @@ class PhysicsScene {
                        int layerMask = Physics::AllLayers);
     // Colliders whose broadphase bounds meet the sphere's bounding box, in instance-id order:
     // every collider OverlapSphere finds and perhaps a few near it, without the exact shape
-    // tests. For a caller that tests what it gets again (a ray that must be cast).
+    // tests. For a caller that tests what it gets again (a ray that must be cast). Layers are
+    // taken as they stood at the same moment as the positions.
     void OverlapSphereBounds(const Vector3& center, float radius, std::vector<Collider*>& out,
                              int layerMask = Physics::AllLayers);
 

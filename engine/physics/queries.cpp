@@ -1,4 +1,5 @@
 // Ray casts and overlap tests of a physics scene.
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include <algorithm>
@@ -374,30 +375,34 @@ namespace {
 
 // Every collider behind the broadphase boxes that meet a box: its own, or those of a rigid
 // body's compound that are on a layer of the mask.
+// Masks whose layers hold at most this many colliders are searched member by member.
+constexpr size_t kFewMembers = 256;
+
 class BoundsCollector : public btBroadphaseAabbCallback {
   public:
     BoundsCollector(const SceneImpl& scene, int mask, std::vector<Collider*>& out)
         : scene_(scene), mask_(mask), out_(out) {}
 
     bool process(const btBroadphaseProxy* proxy) override {
-        // Bullet's own filter groups, as a contact test applies them.
-        if (!(proxy->m_collisionFilterGroup & btBroadphaseProxy::AllFilter) ||
-            !(btBroadphaseProxy::DefaultFilter & proxy->m_collisionFilterMask))
-            return true;
         const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         const auto* base = static_cast<const physics_detail::ProxyBase*>(o->getUserPointer());
         if (!base) return true;
-        auto take = [&](const ColliderProxy& p) {
-            if (scene_.LayerInMask(p.collider->gameObject().layer, mask_))
-                out_.push_back(p.collider);
-        };
         if (base->kind == physics_detail::ProxyKind::Collider)
-            take(*static_cast<const ColliderProxy*>(base));
+            Take(*proxy, *static_cast<const ColliderProxy*>(base));
         else
             for (const ColliderProxy* child :
                  static_cast<const physics_detail::BodyProxy*>(base)->children)
-                take(*child);
+                Take(*proxy, *child);
         return true;
+    }
+
+    // A collider behind a box that met the query's.
+    void Take(const btBroadphaseProxy& proxy, const ColliderProxy& p) {
+        // Bullet's own filter groups, as a contact test applies them.
+        if (!(proxy.m_collisionFilterGroup & btBroadphaseProxy::AllFilter) ||
+            !(btBroadphaseProxy::DefaultFilter & proxy.m_collisionFilterMask))
+            return;
+        if (scene_.LayerInMask(p.collider->gameObject().layer, mask_)) out_.push_back(p.collider);
     }
 
   private:
@@ -418,7 +423,26 @@ void PhysicsScene::OverlapSphereBounds(const Vector3& center, float radius,
     const float r = std::max(radius, 1e-4f);
     const btVector3 c = ToBt(center), extent(r, r, r);
     BoundsCollector cb(s, layerMask, out);
-    s.broadphase.aabbTest(c - extent, c + extent, cb);
+    size_t members = 0;
+    for (int layer = 0; layer < 32; ++layer)
+        if (s.LayerInMask(layer, layerMask)) members += s.layerMembers[layer].size();
+    if (members <= kFewMembers) {
+        // The same boxes the broadphase would test, looked up through the layers' members.
+        const btDbvtVolume box = btDbvtVolume::FromMM(c - extent, c + extent);
+        for (int layer = 0; layer < 32; ++layer) {
+            if (!s.LayerInMask(layer, layerMask)) continue;
+            for (const ColliderProxy* p : s.layerMembers[layer]) {
+                const btCollisionObject* o = p->object.get();
+                if (!o && p->body && p->body->inWorld) o = p->body->body.get();
+                const auto* proxy =
+                    o ? static_cast<const btDbvtProxy*>(o->getBroadphaseHandle()) : nullptr;
+                if (proxy && proxy->leaf && Intersect(proxy->leaf->volume, box))
+                    cb.Take(*proxy, *p);
+            }
+        }
+    } else {
+        s.broadphase.aabbTest(c - extent, c + extent, cb);
+    }
     SortByInstanceId(out);
 }
 

@@ -283,7 +283,25 @@ ColliderProxy* SceneImpl::AddCollider(Collider& c) {
     return raw;
 }
 
+void SceneImpl::SetLayer(ColliderProxy& p, int layer) {
+    p.layer = layer;
+    const int indexed = layer >= 0 && layer < 32 ? layer : -1;
+    if (indexed == p.indexedLayer) return;
+    if (p.indexedLayer >= 0) {
+        std::vector<ColliderProxy*>& members = layerMembers[p.indexedLayer];
+        members[p.layerSlot] = members.back();
+        members[p.layerSlot]->layerSlot = p.layerSlot;
+        members.pop_back();
+    }
+    p.indexedLayer = indexed;
+    if (indexed >= 0) {
+        p.layerSlot = layerMembers[indexed].size();
+        layerMembers[indexed].push_back(&p);
+    }
+}
+
 void SceneImpl::RemoveCollider(ColliderProxy& p) {
+    SetLayer(p, -1);
     if (p.body) {
         MarkDirty(*p.body);
         std::erase(p.body->children, &p);
@@ -430,7 +448,7 @@ void SceneImpl::SyncCollider(ColliderProxy& p) {
         p.desc = d;
         p.hasShape = has;
         p.trigger = trigger;
-        p.layer = layer;
+        SetLayer(p, layer);
         p.attached = rb;
         if (has) p.shape = BuildShape(d, /*allowConcave=*/want == nullptr);
         if (!p.shape) return;
@@ -455,14 +473,14 @@ void SceneImpl::SyncCollider(ColliderProxy& p) {
             MarkDirty(*p.body);
         }
         p.desc = d;
-        p.layer = layer;
+        SetLayer(p, layer);
         return;
     }
     bool moved = !d.SamePose(p.desc);
     p.desc = d;
     if (moved) PlaceOwnObject(p);
     if (layer != p.layer && p.object) {
-        p.layer = layer;
+        SetLayer(p, layer);
         dynamics.removeCollisionObject(p.object.get());
         dynamics.addCollisionObject(p.object.get(), kGroup, kMask);
     }

@@ -57,6 +57,8 @@ struct ColliderProxy : ProxyBase {
     bool hasShape = false;
     bool trigger = false;
     int layer = 0;
+    int indexedLayer = -1;  // the layer whose members list holds it, and where
+    size_t layerSlot = 0;
     Vector3 relPosition{0, 0, 0};  // part of a body: pose in the body object's frame
     Quaternion relRotation{1, 0, 0, 0};
     std::unique_ptr<BuiltShape> shape;
@@ -176,6 +178,9 @@ struct SceneImpl {
     ContactReporter contacts;
 
     std::vector<std::unique_ptr<ColliderProxy>> colliders;  // in sign-in order
+    // The colliders of each layer as of their last sync, in no order: a query on a few
+    // layers (a soldier's obstacles) looks at their members instead of the whole scene.
+    std::vector<ColliderProxy*> layerMembers[32];
     std::vector<std::unique_ptr<BodyProxy>> bodies;
     uint64_t bodyEpoch = 0;      // counts rigid-body sign-ins and sign-outs
     bool someBodyDirty = false;  // a body may have been marked dirty since the last rebuild
@@ -191,6 +196,7 @@ struct SceneImpl {
     void RemoveBody(BodyProxy& b);
     // Re-reads a collider: its rigid body, trigger flag, layer, shape and pose.
     void SyncCollider(ColliderProxy& p);
+    void SetLayer(ColliderProxy& p, int layer);
     void RebuildDirtyBodies();
     // Removes and re-adds every object so the broadphase re-filters its pairs.
     void RefreshPairs();

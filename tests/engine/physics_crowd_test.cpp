@@ -387,3 +387,42 @@ TEST(PhysicsCrowd, StaysReachListenersAddedLaterAndTheBodysObject) {
     Frame(w);
     EXPECT_EQ(onBody->stays, 3);
 }
+
+// A layer of a few colliders is searched member by member, a crowded one through the
+// broadphase: both find the same ones, and a collider that changed layer is found on its new
+// layer from the next step on.
+TEST(PhysicsCrowd, BoundsQueriesOnFewAndOnManyCollidersFindTheSame) {
+    for (int crowd : {0, 400}) {
+        SCOPED_TRACE(crowd);
+        World w;
+        auto orb = [&w](std::string name, Vector3 at, int layer) {
+            GameObject* go = w.CreateGameObject(std::move(name));
+            go->transform().SetPosition(at);
+            go->layer = layer;
+            go->AddComponent<SphereCollider>()->radius = 0.5f;
+            return go;
+        };
+        // Far away on the same layer: only there to make it crowded.
+        for (int i = 0; i < crowd; ++i)
+            orb("extra",
+                {100.0f + static_cast<float>(i % 20) * 2, 0, static_cast<float>(i / 20) * 2}, 9);
+        orb("near", {1.2f, 0, 0}, 9);
+        orb("far", {3, 0, 0}, 9);
+        GameObject* mover = orb("mover", {0, 1.2f, 0}, 4);
+        Frame(w);
+        auto names = [&w] {
+            std::vector<Collider*> found;
+            Physics::OverlapSphereBounds(w, {0, 0, 0}, 1.0f, found, 1 << 9);
+            std::vector<std::string> out;
+            for (const Collider* c : found) out.push_back(c->gameObject().name);
+            return out;
+        };
+        EXPECT_EQ(names(), (std::vector<std::string>{"near"}));
+        mover->layer = 9;
+        Frame(w);
+        EXPECT_EQ(names(), (std::vector<std::string>{"near", "mover"}));
+        w.Destroy(mover);
+        Frame(w);
+        EXPECT_EQ(names(), (std::vector<std::string>{"near"}));
+    }
+}
