@@ -44,15 +44,6 @@ bool Doomed(const Component& c) {
     return c.isMarkedForDestroy() || c.gameObject().isMarkedForDestroy();
 }
 
-// The two objects' Bullet revisions (bumped by every new pose, shape or material), marked so
-// that no pair ever tested reads as zero, the value of a pair never tested.
-void* TestedAt(const btCollisionObject& a, const btCollisionObject& b) {
-    const uint64_t stamp = (uint64_t{1} << 63) |
-                           (uint64_t{static_cast<uint32_t>(a.getUpdateRevisionInternal())} << 32) |
-                           static_cast<uint32_t>(b.getUpdateRevisionInternal());
-    return reinterpret_cast<void*>(static_cast<uintptr_t>(stamp));
-}
-
 // A pair of objects that the solver never moves (static and kinematic ones, triggers of
 // either) only feeds the contact reports. While neither has changed since its pair was last
 // tested, testing again would find what the pair's manifold already holds: a standing crowd's
@@ -63,7 +54,8 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
     const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
     if (TestTriggerPair(pair, dispatcher)) return;
     const bool still = a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject();
-    void* const stamp = still ? TestedAt(*a, *b) : nullptr;
+    void* const stamp =
+        still ? reinterpret_cast<void*>(static_cast<uintptr_t>(PairStamp(*a, *b))) : nullptr;
     if (still && pair.m_algorithm && pair.m_internalInfo1 == stamp) return;
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
     // Only a test that ran counts (Bullet skips pairs of two resting objects).

@@ -9,9 +9,17 @@ namespace hs::physics_detail {
 
 namespace {
 
-// What a directly tested pair keeps of its last test, in the pair's spare pointer.
-void* const kApart = reinterpret_cast<void*>(uintptr_t{2});
-void* const kOverlapping = reinterpret_cast<void*>(uintptr_t{3});
+// What a directly tested pair keeps of its last test, in the pair's spare pointer: whether the
+// shapes overlapped and, for two objects the solver never moves, the stamp they had then.
+constexpr uint64_t kTestedHere = uint64_t{1} << 61;
+constexpr uint64_t kOverlapped = uint64_t{1} << 62;
+
+uint64_t Kept(const btBroadphasePair& pair) {
+    return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(pair.m_internalInfo1));
+}
+void Keep(btBroadphasePair& pair, uint64_t value) {
+    pair.m_internalInfo1 = reinterpret_cast<void*>(static_cast<uintptr_t>(value));
+}
 
 // The one collider an object stands for, when its shape is that collider's own.
 ColliderProxy* SoleCollider(const btCollisionObject& o) {
@@ -83,24 +91,33 @@ btScalar SurfaceDistance(const Rounded& a, const Rounded& b) {
 bool TestTriggerPair(btBroadphasePair& pair, btCollisionDispatcher& dispatcher) {
     const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    // Two objects the solver never moves that have not changed since this pair was last tested
+    // here stand as they stood: a standing crowd's triggers are not tested again at every step.
+    const bool still = a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject();
+    const uint64_t stamp = still ? PairStamp(*a, *b) | kTestedHere : 0;
+    const bool unchanged = still && !pair.m_algorithm && (Kept(pair) & ~kOverlapped) == stamp;
+    if (unchanged && !(Kept(pair) & kOverlapped)) return true;
     ColliderProxy* pa = SoleCollider(*a);
     ColliderProxy* pb = SoleCollider(*b);
-    if (!pa || !pb || !(pa->trigger || pb->trigger)) return false;
-    Rounded ra, rb;
-    if (!AsRounded(*a, ra) || !AsRounded(*b, rb)) return false;
-    if (pair.m_algorithm) {
-        // Tested by Bullet before: its algorithm and manifold go.
-        pair.m_algorithm->~btCollisionAlgorithm();
-        dispatcher.freeCollisionAlgorithm(pair.m_algorithm);
-        pair.m_algorithm = nullptr;
-        pair.m_internalInfo1 = kApart;
+    if (!pa || !pb) return false;
+    if (!unchanged) {
+        if (!(pa->trigger || pb->trigger)) return false;
+        Rounded ra, rb;
+        if (!AsRounded(*a, ra) || !AsRounded(*b, rb)) return false;
+        if (pair.m_algorithm) {
+            // Tested by Bullet before: its algorithm and manifold go.
+            pair.m_algorithm->~btCollisionAlgorithm();
+            dispatcher.freeCollisionAlgorithm(pair.m_algorithm);
+            pair.m_algorithm = nullptr;
+            Keep(pair, kTestedHere);
+        }
+        // Two resting objects are not tested again; what they last found stands.
+        if (dispatcher.needsCollision(a, b)) {
+            const bool overlapping = SurfaceDistance(ra, rb) <= 0;
+            Keep(pair, (still ? stamp : kTestedHere) | (overlapping ? kOverlapped : 0));
+        }
     }
-    // Two resting objects are not tested again; what they last found stands.
-    if (dispatcher.needsCollision(a, b)) {
-        const btScalar distance = SurfaceDistance(ra, rb);
-        pair.m_internalInfo1 = distance <= 0 ? kOverlapping : kApart;
-    }
-    if (pair.m_internalInfo1 == kOverlapping) pa->scene->contacts.NoteOverlap(*pa, *pb);
+    if (Kept(pair) & kOverlapped) pa->scene->contacts.NoteOverlap(*pa, *pb);
     return true;
 }
 

@@ -8,7 +8,18 @@
 // contact algorithms and manifolds.
 #include <btBulletDynamicsCommon.h>
 
+#include <cstdint>
+
 namespace hs::physics_detail {
+
+// The two objects' Bullet revisions (bumped by every new pose, shape or material), marked so
+// that no pair ever tested reads as zero, the value of a pair never tested. Bits 61 and 62 are
+// always clear, for the callers' own marks.
+inline uint64_t PairStamp(const btCollisionObject& a, const btCollisionObject& b) {
+    return (uint64_t{1} << 63) |
+           (uint64_t{static_cast<uint32_t>(a.getUpdateRevisionInternal()) & 0x1fffffffu} << 32) |
+           static_cast<uint32_t>(b.getUpdateRevisionInternal());
+}
 
 // Tests the pair when it qualifies (a trigger on a side, both sides a sphere or a capsule that
 // is the whole shape of its object) and tells the scene's contact reporter of an overlap.
