@@ -58,31 +58,44 @@ bool AsRounded(const btCollisionObject& o, Rounded& out) {
     }
 }
 
-btVector3 ClosestOnSegment(const btVector3& p, const btVector3& a, const btVector3& b) {
-    const btVector3 ab = b - a;
-    const btScalar length2 = ab.length2();
-    if (length2 <= SIMD_EPSILON) return a;
-    return a + ab * std::clamp((p - a).dot(ab) / length2, btScalar(0), btScalar(1));
+// The closest points of two segments (from Ericson, Real-Time Collision Detection, 5.1.9).
+void ClosestOfSegments(const Rounded& a, const Rounded& b, btVector3& pa, btVector3& pb) {
+    const btVector3 d1 = a.to - a.from, d2 = b.to - b.from, r = a.from - b.from;
+    const btScalar l1 = d1.length2(), l2 = d2.length2(), f = d2.dot(r);
+    btScalar s = 0, t = 0;
+    if (l1 <= SIMD_EPSILON && l2 <= SIMD_EPSILON) {
+        // Both points.
+    } else if (l1 <= SIMD_EPSILON) {
+        t = std::clamp(f / l2, btScalar(0), btScalar(1));
+    } else {
+        const btScalar c = d1.dot(r);
+        if (l2 <= SIMD_EPSILON) {
+            s = std::clamp(-c / l1, btScalar(0), btScalar(1));
+        } else {
+            const btScalar k = d1.dot(d2), denominator = l1 * l2 - k * k;
+            // Parallel segments: any s will do, the clamps below find the matching t.
+            s = denominator > 0
+                    ? std::clamp((k * f - c * l2) / denominator, btScalar(0), btScalar(1))
+                    : 0;
+            t = (k * s + f) / l2;
+            if (t < 0) {
+                t = 0;
+                s = std::clamp(-c / l1, btScalar(0), btScalar(1));
+            } else if (t > 1) {
+                t = 1;
+                s = std::clamp((k - c) / l1, btScalar(0), btScalar(1));
+            }
+        }
+    }
+    pa = a.from + d1 * s;
+    pb = b.from + d2 * t;
 }
 
 // Distance between the two surfaces (negative when they overlap). A sphere against a sphere is
 // worked out as Bullet's own sphere test does, so both agree to the last bit.
 btScalar SurfaceDistance(const Rounded& a, const Rounded& b) {
-    const bool aPoint = a.from == a.to, bPoint = b.from == b.to;
     btVector3 pa = a.from, pb = b.from;
-    if (aPoint && !bPoint) {
-        pb = ClosestOnSegment(a.from, b.from, b.to);
-    } else if (!aPoint && bPoint) {
-        pa = ClosestOnSegment(b.from, a.from, a.to);
-    } else if (!aPoint && !bPoint) {
-        // Two segments: the closest points by alternating projection settle within a few rounds
-        // for the upright capsules of a crowd; exactness matters only near the boundary.
-        pb = ClosestOnSegment(a.from, b.from, b.to);
-        for (int i = 0; i < 4; ++i) {
-            pa = ClosestOnSegment(pb, a.from, a.to);
-            pb = ClosestOnSegment(pa, b.from, b.to);
-        }
-    }
+    if (!(a.from == a.to && b.from == b.to)) ClosestOfSegments(a, b, pa, pb);
     return (pa - pb).length() - (a.radius + b.radius);
 }
 

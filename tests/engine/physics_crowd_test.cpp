@@ -342,6 +342,11 @@ INSTANTIATE_TEST_SUITE_P(
                  {"sphere", 0.5f},
                  2.0f},
         EdgeCase{"CapsuleAndCapsule", {"capsule", 0.5f, 3.0f}, {"capsule", 0.5f, 3.0f}, 1.0f},
+        // Leaning 10 degrees towards the other: its upper end comes sin 10 degrees closer.
+        EdgeCase{"CapsuleAndLeaningCapsule",
+                 {"capsule", 0.5f, 3.0f},
+                 {"capsule", 0.5f, 3.0f, 1, {0, 0, 0}, 10},
+                 1.173648f},
         EdgeCase{"CapsuleAndCrossingCapsule",
                  {"capsule", 0.5f, 3.0f},
                  {"capsule", 0.5f, 3.0f, 2},
