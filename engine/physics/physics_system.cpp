@@ -89,7 +89,8 @@ void PhysicsSystem::Register(Rigidbody& rb) {
     SceneImpl& s = SceneOf(rb.gameObject()).impl();
     s.AddBody(rb);
     // Colliders already in the world below it now move with it.
-    std::vector<Collider*> below;
+    std::vector<Collider*>& below = collidersBelow_;
+    below.clear();
     rb.gameObject().GetComponentsInChildren(below);
     for (Collider* c : below)
         if (auto* p = static_cast<ColliderProxy*>(c->physicsHandle); p && p->scene == &s)

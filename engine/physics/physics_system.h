@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "engine/core/world_system.h"
 #include "engine/physics/physics_scene.h"
@@ -55,6 +56,7 @@ class PhysicsSystem : public WorldSystem {
     Vector3 gravity_{0, -9.81f, 0};
     bool autoSimulation_ = true;
     uint32_t ignored_[32] = {};
+    std::vector<Collider*> collidersBelow_;  // reused by Register
 };
 
 // The physics system of `world` (every world has one).
