@@ -191,10 +191,12 @@ void ContactReporter::Gather() {
         t.normal = swap ? -n : n;
         touches_.push_back(t);
     }
-    for (Touch& t : touches_) {
-        t.velocityA = scene_.VelocityOf(*t.pa);
-        t.velocityB = scene_.VelocityOf(*t.pb);
-    }
+    // Only solid contacts tell their callbacks how fast the two sides met.
+    for (Touch& t : touches_)
+        if (!t.trigger) {
+            t.velocityA = scene_.VelocityOf(*t.pa);
+            t.velocityB = scene_.VelocityOf(*t.pb);
+        }
 }
 
 bool ContactReporter::ExitStillReportable(const Pair& p) const {

@@ -375,6 +375,15 @@ void SceneImpl::CreateOwnObject(ColliderProxy& p) {
 void SceneImpl::PlaceOwnObject(ColliderProxy& p) {
     if (!p.object) return;
     p.object->setWorldTransform(ToBt(p.desc.position, p.desc.rotation));
+    // A static collider that moves (one on a walking character without a rigid body) is kept
+    // awake from then on: Bullet's broadphase would otherwise move it between its resting and
+    // its moving tree, making tree nodes, each time it stops and starts again.
+    if (p.object->isStaticObject()) {
+        p.object->setCollisionFlags(
+            (p.object->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
+            btCollisionObject::CF_KINEMATIC_OBJECT);
+        p.object->forceActivationState(DISABLE_DEACTIVATION);
+    }
     // Right before a step Bullet refreshes the bounds of every active object itself.
     if (!syncingForStep || !p.object->isActive()) dynamics.updateSingleAabb(p.object.get());
 }
