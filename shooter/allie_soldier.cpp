@@ -288,7 +288,7 @@ void AllieSoldier::OnTriggerExit(Collider& other) {
 void AllieSoldier::TakeHit(GameObject* Hitter) {
     if (Dead) return;
     FindOwnParts();
-    std::vector<Color> saved;
+    std::vector<Color>& saved = savedColors_;
     SaveColors(ModelMaterials, saved);
     DamageEffect();
 
@@ -371,7 +371,7 @@ Routine AllieSoldier::ShowHitEffect() {
     // A soldier of an enemy squad glows like an enemy; one of the player's squad glows red.
     GameObject* leader = Parent.get();
     const Color flash = leader && leader->tag == "NPC" ? kFlashUnderEnemy : kFlashUnderPlayer;
-    return FlashModel(ModelMaterials, smr, flash, BlinkingEngine);
+    return FlashModel(ModelMaterials, smr, flash, BlinkingEngine, flashColors_);
 }
 
 // ---------------------------------------------------------------- firing

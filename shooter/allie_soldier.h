@@ -98,6 +98,9 @@ class AllieSoldier : public Component, public IBlastTarget {
     void SpawnEffect(const Template& effect, Vector3 at, Transform* parent = nullptr);
 
     std::vector<AllieSoldierInfo> noSquad_;  // what a soldier without a leader answers
+    // Colours saved by a hit (given back at death) and by the hit flash; kept for their
+    // capacity, so a hit allocates nothing after the first.
+    std::vector<Color> savedColors_, flashColors_;
 };
 
 }  // namespace hs

@@ -338,7 +338,8 @@ void Enemy::Die() {
 
 void Enemy::DamageEffect() {
     if (!BlinkingEngine)
-        BlinkingEngine = StartRoutine(FlashModel(ModelMaterials, smr, kHitFlash, BlinkingEngine));
+        BlinkingEngine =
+            StartRoutine(FlashModel(ModelMaterials, smr, kHitFlash, BlinkingEngine, flashColors_));
 }
 
 void Enemy::OnTriggerEnter(Collider& other) {

@@ -106,6 +106,7 @@ class Enemy : public Component, public IBlastTarget {
     void Die();
 
     std::vector<Color> savedColors_;  // colours saved by a hit, given back at death
+    std::vector<Color> flashColors_;  // saved by the hit flash, kept for their capacity
     RaycastHit shotHit_;              // reused by ClearShot
 };
 

@@ -53,8 +53,7 @@ void RestoreColors(std::vector<Material>& materials, const std::vector<Color>& s
 }
 
 Routine FlashModel(std::vector<Material>& materials, Ref<SkinnedMeshRenderer> smr, Color flash,
-                   RoutineHandle& engine) {
-    std::vector<Color> saved;
+                   RoutineHandle& engine, std::vector<Color>& saved) {
     SaveColors(materials, saved);
     for (Material& m : materials) m.color = flash;
     ShowModelMaterials(materials, smr.get());

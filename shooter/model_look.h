@@ -24,8 +24,9 @@ void RestoreColors(std::vector<Material>& materials, const std::vector<Color>& s
 // The hit flash: every model material shows `flash` (raw channel values, so it can glow far
 // above white) in exactly one rendered frame, then its own colour again; `engine` is the
 // soldier's BlinkingEngine, cleared one frame later so no second flash starts meanwhile.
-// Start it from the soldier's own component: the routine reads the soldier's fields.
+// Start it from the soldier's own component: the routine reads the soldier's fields, and keeps
+// the colours in `saved`, the soldier's own list (its capacity serves every later flash).
 Routine FlashModel(std::vector<Material>& materials, Ref<SkinnedMeshRenderer> smr, Color flash,
-                   RoutineHandle& engine);
+                   RoutineHandle& engine, std::vector<Color>& saved);
 
 }  // namespace hs

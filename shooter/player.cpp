@@ -166,7 +166,8 @@ void Player::OnCollisionEnter(const Collision& collision) {
 
 void Player::DamageEffect() {
     if (!BlinkingEngine)
-        BlinkingEngine = StartRoutine(FlashModel(ModelMaterials, smr, kHitFlash, BlinkingEngine));
+        BlinkingEngine =
+            StartRoutine(FlashModel(ModelMaterials, smr, kHitFlash, BlinkingEngine, flashColors_));
 }
 
 SkinnedMeshRenderer* Player::ModelRenderer() const {

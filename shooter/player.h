@@ -51,6 +51,8 @@ class Player : public PlayerSoldier {
     void DrawAim(Vector3 origin, Vector3 direction, bool AllowDebug = false);
     Routine LookAtEnemy(Ref<GameObject> go);
     Routine CameraVictoryRotation();
+
+    std::vector<Color> flashColors_;  // saved by the hit flash, kept for their capacity
 };
 
 }  // namespace hs

@@ -379,7 +379,11 @@ void World::DestroyComponentNow(Component& c) {
 }
 
 void World::DestroyNow(GameObject& root) {
+    // The list's capacity is kept for the next destroy (one begun inside a hook below takes a
+    // list of its own).
     std::vector<GameObject*> all;
+    all.swap(destroyScratch_);
+    all.clear();
     CollectSubtree(root, all);
     for (GameObject* o : all) {
         o->markedForDestroy_ = true;
@@ -401,6 +405,8 @@ void World::DestroyNow(GameObject& root) {
         root.transform_.parent_ = nullptr;
     }
     FreeObjects(all);
+    all.clear();
+    if (all.capacity() > destroyScratch_.capacity()) all.swap(destroyScratch_);
 }
 
 namespace {

@@ -163,6 +163,7 @@ class World {
     Scheduler scheduler_{*this};
     std::vector<DelayedDestroy> delayedDestroys_;
     std::vector<std::pair<GameObject*, std::weak_ptr<LifeToken>>> destroyQueue_;
+    std::vector<GameObject*> destroyScratch_;  // reused by DestroyNow
     std::vector<std::pair<Component*, std::weak_ptr<LifeToken>>> componentDestroyQueue_;
     bool needsCompact_ = false;
 
