@@ -24,8 +24,9 @@
 // and Detour take from malloc directly, also shown alone as "lib allocs/frame"),
 // "spawned/frame" (objects the game made during the frame), "effects/frame" (those that are not
 // shots), "shots" (shots in flight, mean), "p95 ms" and "worst ms" (frame times),
-// "topups/frame" (shots the benchmark fired), "allocs/launch" (allocations of one shot launch,
-// measured on a batch fired before the battle is measured), "unspawned allocs/frame"
+// "topups/frame" (shots the benchmark fired), "allocs/launch" (allocations of one shot launch:
+// in battle those of the top-ups, fired among the fighting crowd; at peace those of the batch
+// fired before the measurement), "unspawned allocs/frame"
 // (allocs/frame less the launches' share: what the shots' later life — start, trail, contacts,
 // removal — and everything else allocate), "enemies", "allies".
 #include <DetourAlloc.h>
@@ -307,7 +308,8 @@ void BM_StressFrame(benchmark::State& state, Mode mode) {
         state.SkipWithError(arena.error().c_str());
         return;
     }
-    long topups = 0, allocs = 0, libraryAllocs = 0, shotsSpawned = 0, effects = 0, shots = 0;
+    long topups = 0, topupAllocs = 0, allocs = 0, libraryAllocs = 0, shotsSpawned = 0, effects = 0,
+         shots = 0;
     long frames = 0;
     std::vector<double> times;
     times.reserve(static_cast<size_t>(state.max_iterations));
@@ -323,7 +325,10 @@ void BM_StressFrame(benchmark::State& state, Mode mode) {
     for (auto _ : state) {
         if (mode == Mode::Battle) {
             state.PauseTiming();
-            topups += arena.TopUpShots(arena.ShotsInFlight());
+            const int inFlight = arena.ShotsInFlight();
+            const long beforeTopUp = AllAllocations();
+            topups += arena.TopUpShots(inFlight);
+            topupAllocs += AllAllocations() - beforeTopUp;
             arena.TakeSpawned();
             state.ResumeTiming();
         }
@@ -343,6 +348,9 @@ void BM_StressFrame(benchmark::State& state, Mode mode) {
         state.ResumeTiming();
     }
     const double n = static_cast<double>(frames);
+    // In battle a launch is measured on the top-ups, fired among the fighting crowd.
+    if (mode == Mode::Battle && topups > 0)
+        perLaunch = static_cast<double>(topupAllocs) / static_cast<double>(topups);
     state.counters["allocs/frame"] = static_cast<double>(allocs) / n;
     state.counters["lib allocs/frame"] = static_cast<double>(libraryAllocs) / n;
     state.counters["spawned/frame"] = static_cast<double>(shotsSpawned + effects) / n;

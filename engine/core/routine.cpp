@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "engine/core/block_pool.h"
 #include "engine/core/component.h"
 #include "engine/core/world_internal.h"
 
@@ -17,6 +18,14 @@ void Routine::promise_type::unhandled_exception() {
             state->world->log().Error("routine failed");
         }
     }
+}
+
+void* Routine::promise_type::operator new(std::size_t size) {
+    return block_pool::Allocate(size);
+}
+
+void Routine::promise_type::operator delete(void* p, std::size_t size) noexcept {
+    block_pool::Free(p, size);
 }
 
 Routine& Routine::operator=(Routine&& o) noexcept {

@@ -8,6 +8,7 @@
 // A routine belongs to the component that started it: destroying or deactivating
 // the object ends it. Its handle reads as none once it has ended.
 #include <coroutine>
+#include <cstddef>
 #include <memory>
 
 #include "engine/core/object.h"
@@ -29,6 +30,9 @@ class Routine {
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception();
+        // Frames come from the engine's block pool: a battle starts routines at every hit.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* p, std::size_t size) noexcept;
     };
     using Handle = std::coroutine_handle<promise_type>;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/block_pool.h"
 #include "engine/core/guarded_call.h"
 #include "engine/core/reflection.h"
 #include "engine/core/world.h"
@@ -20,7 +21,7 @@ RoutineHandle Scheduler::StartRoutine(Component& owner, Routine routine) {
         h.destroy();
         return {};
     }
-    auto s = std::make_shared<RoutineState>();
+    auto s = std::allocate_shared<RoutineState>(block_pool::Allocator<RoutineState>());
     s->handle = h;
     s->world = &world_;
     s->owner = &owner;
@@ -34,7 +35,7 @@ RoutineHandle Scheduler::StartRoutine(Component& owner, Routine routine) {
 std::shared_ptr<RoutineState> Scheduler::StartChildRoutine(RoutineState& parent, Routine routine) {
     Routine::Handle h = routine.Release();
     if (!h || !parent.owner) return nullptr;
-    auto s = std::make_shared<RoutineState>();
+    auto s = std::allocate_shared<RoutineState>(block_pool::Allocator<RoutineState>());
     s->handle = h;
     s->world = &world_;
     s->owner = parent.owner;
