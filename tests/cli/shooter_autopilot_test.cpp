@@ -90,10 +90,11 @@ TEST(FirstPersonAutopilot, WinsTheFpsArenaAndGrowsItsGunWithThePickablesOnTheWay
 }
 
 TEST(ShooterAutopilot, ALongRunWinsEveryArenaInTurnAndWrapsToTheFirst) {
-    // With seed 1 the victories came at 46.5 s (TPS), 127.6 s (TPS_Rewards) and 164.0 s (FPS)
-    // when this was written, the third by 201.7 s (seed 14) at the latest over seeds 1 to 40. Seed
-    // 1 once stalled 74 s in the first-person arena (a cover wall the camera had hidden counted as
-    // no wall), and seed 31 of TPS_Rewards for good (an enemy left at the sensing volume's edge).
+    // With seed 1 the victories came at 38.4 s (TPS), 127.8 s (TPS_Rewards) and 167.5 s (FPS)
+    // when this was written, the third by 209.2 s (seed 14) at the latest over seeds 1 to 40, all
+    // of which won the three arenas. Seed 1 once stalled 74 s in the first-person arena (a cover
+    // wall the camera had hidden counted as no wall), and seed 31 of TPS_Rewards once for good
+    // (an enemy left at the sensing volume's edge).
     // After each victory the bot looks at the panel for 1.5 s before it presses Other mode.
     for (const char* seed : {"1", "5", "14"}) {
         SCOPED_TRACE(std::string("seed ") + seed);
