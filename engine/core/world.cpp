@@ -370,11 +370,12 @@ void World::DestroyComponentNow(Component& c) {
     scheduler_.CancelInvoke(c, {});
     if (c.startQueued_) std::erase(startQueue_, &c);
     std::replace(components_.begin(), components_.end(), &c, static_cast<Component*>(nullptr));
-    auto& list = c.gameObject_->components_;
+    GameObject& go = *c.gameObject_;
+    auto& list = go.components_;
     auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &c; });
-    if (it != list.end()) list.erase(it);
-    c.gameObject_->contactHooks_ = 0;
-    for (const auto& left : list) c.gameObject_->contactHooks_ |= left->contactHooks();
+    if (it != list.end()) list.erase(it);  // `c` is gone from here on
+    go.contactHooks_ = 0;
+    for (const auto& left : list) go.contactHooks_ |= left->contactHooks();
     needsCompact_ = true;
 }
 
