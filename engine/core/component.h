@@ -2,6 +2,7 @@
 // Components: the behaviour attached to game objects. The world calls the hooks
 // (Awake, OnEnable, Start, Update, LateUpdate, FixedUpdate, contacts, OnDisable,
 // OnDestroy); game code overrides the ones it needs.
+#include <cstddef>
 #include <string_view>
 #include <type_traits>
 
@@ -95,6 +96,8 @@ class Component : public Object {
     bool started_ = false;
     bool startQueued_ = false;
     bool markedForDestroy_ = false;
+    bool startedRoutine_ = false;  // has ever owned a routine (most components never do)
+    size_t worldSlot_ = 0;         // where the world's component list holds it
 };
 
 using Behaviour = Component;

@@ -96,6 +96,7 @@ class GameObject : public Object {
     bool dontDestroyOnLoad_ = false;
     bool markedForDestroy_ = false;
     unsigned char contactHooks_ = 0;
+    size_t worldSlot_ = 0;   // where the world's object list holds it
     bool detached_ = false;  // being built by the scene loader; not yet in the world
     int sceneId_ = 0;
 };

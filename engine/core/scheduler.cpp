@@ -25,6 +25,7 @@ RoutineHandle Scheduler::StartRoutine(Component& owner, Routine routine) {
     s->handle = h;
     s->world = &world_;
     s->owner = &owner;
+    owner.startedRoutine_ = true;
     s->ownerLife = owner.life();
     h.promise().state = s.get();
     routines_.push_back(s);
@@ -73,11 +74,16 @@ void Scheduler::StopRoutine(const std::shared_ptr<RoutineState>& s) {
 }
 
 void Scheduler::StopRoutinesOf(const Component& owner) {
+    // Destroys come by the dozen a frame (shots): those that never ran a routine skip the list.
+    if (!owner.startedRoutine_) return;
     for (size_t i = 0; i < routines_.size(); ++i)
         if (routines_[i]->owner == &owner) StopRoutine(routines_[i]);
 }
 
 void Scheduler::StopRoutinesOf(const GameObject& go) {
+    bool any = false;
+    for (const auto& c : go.components()) any = any || c->startedRoutine_;
+    if (!any) return;
     for (size_t i = 0; i < routines_.size(); ++i) {
         RoutineState* s = routines_[i].get();
         if (!s->done && s->owner && s->owner->gameObject_ == &go) StopRoutine(routines_[i]);

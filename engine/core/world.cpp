@@ -135,6 +135,7 @@ void World::RunEndOfFrame() {
 GameObject* World::CreateGameObject(std::string name, Transform* parent) {
     objects_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
     GameObject* go = objects_.back().get();
+    go->worldSlot_ = objects_.size() - 1;
     go->sceneId_ = parent ? parent->gameObject().sceneId_ : scenes_.active().id;
     if (parent) {
         go->transform_.parent_ = parent;
@@ -147,6 +148,7 @@ GameObject* World::CreateGameObject(std::string name, Transform* parent) {
 GameObject* World::CreateDetached(std::string name, Transform* parent) {
     objects_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
     GameObject* go = objects_.back().get();
+    go->worldSlot_ = objects_.size() - 1;
     go->detached_ = true;
     go->sceneId_ = scenes_.active().id;
     if (parent) {
@@ -171,6 +173,7 @@ void World::DiscardDetached(const std::vector<GameObject*>& roots) {
     // Detached objects never joined the component or routine lists, so only the object list
     // needs closing up; the rest waits for the end of the frame (this may run inside a loop).
     std::erase_if(objects_, [](auto& o) { return !o; });
+    NumberObjects();
 }
 
 void World::Activate(const std::vector<GameObject*>& roots) {
@@ -178,7 +181,10 @@ void World::Activate(const std::vector<GameObject*>& roots) {
     for (GameObject* r : roots) CollectSubtree(*r, all);
     for (GameObject* go : all) {
         go->detached_ = false;
-        for (auto& c : go->components_) components_.push_back(c.get());
+        for (auto& c : go->components_) {
+            c->worldSlot_ = components_.size();
+            components_.push_back(c.get());
+        }
     }
     for (GameObject* r : roots) {
         Transform* p = r->transform_.parent_;
@@ -201,7 +207,10 @@ Component* World::AttachComponent(GameObject& go, std::unique_ptr<Component> c) 
     }
     go.components_.push_back(std::move(c));
     go.contactHooks_ |= raw->contactHooks();
-    if (!go.detached_) components_.push_back(raw);
+    if (!go.detached_) {
+        raw->worldSlot_ = components_.size();
+        components_.push_back(raw);
+    }
     return raw;
 }
 
@@ -369,7 +378,7 @@ void World::DestroyComponentNow(Component& c) {
     scheduler_.StopRoutinesOf(c);
     scheduler_.CancelInvoke(c, {});
     if (c.startQueued_) std::erase(startQueue_, &c);
-    std::replace(components_.begin(), components_.end(), &c, static_cast<Component*>(nullptr));
+    ClearSlot(c);
     GameObject& go = *c.gameObject_;
     auto& list = go.components_;
     auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &c; });
@@ -447,37 +456,13 @@ void World::FreeObjects(const std::vector<GameObject*>& doomed) {
     }
     if (!startQueue_.empty())
         std::erase_if(startQueue_, [&](Component* c) { return gone.Contains(c); });
-    // Each component is listed once, and the newest (shots, effects) sit at the end: the list
-    // is searched from the back until all of them are found.
-    size_t found = 0;
-    for (auto it = components_.rbegin(); it != components_.rend() && found < components; ++it)
-        if (*it && gone.Contains(*it)) {
-            *it = nullptr;
-            ++found;
-        }
-    // Destroyed in the order given (parents before their children), as before. A few objects'
-    // slots are found from the back, where the newest sit.
-    if (doomed.size() <= DoomedSet::kFew) {
-        std::unique_ptr<GameObject>* slots[DoomedSet::kFew] = {};
-        size_t left = doomed.size();
-        for (auto it = objects_.rbegin(); it != objects_.rend() && left > 0; ++it) {
-            if (!*it) continue;
-            auto at = std::find(doomed.begin(), doomed.end(), it->get());
-            if (at != doomed.end()) {
-                slots[at - doomed.begin()] = &*it;
-                --left;
-            }
-        }
-        for (size_t i = 0; i < doomed.size(); ++i)
-            if (slots[i]) slots[i]->reset();
-    } else {
-        std::unordered_map<const GameObject*, std::unique_ptr<GameObject>*> slots;
-        for (auto& o : objects_) {
-            if (o && gone.Contains(o.get())) slots.emplace(o.get(), &o);
-            if (slots.size() == doomed.size()) break;
-        }
-        for (GameObject* go : doomed)
-            if (auto it = slots.find(go); it != slots.end()) it->second->reset();
+    // Each one knows its place in the lists, so a volley of shots costs no search.
+    for (GameObject* go : doomed)
+        for (auto& c : go->components_) ClearSlot(*c);
+    // Destroyed in the order given (parents before their children), as before.
+    for (GameObject* go : doomed) {
+        std::unique_ptr<GameObject>* slot = SlotOf(*go);
+        if (slot) slot->reset();
     }
     needsCompact_ = true;
 }
@@ -486,8 +471,28 @@ void World::Compact() {
     if (!needsCompact_ && !scheduler_.needsCompact()) return;
     needsCompact_ = false;
     std::erase(components_, nullptr);
+    for (size_t i = 0; i < components_.size(); ++i) components_[i]->worldSlot_ = i;
     std::erase_if(objects_, [](auto& o) { return !o; });
+    NumberObjects();
     scheduler_.Compact();
+}
+
+void World::NumberObjects() {
+    for (size_t i = 0; i < objects_.size(); ++i) objects_[i]->worldSlot_ = i;
+}
+
+void World::ClearSlot(const Component& c) {
+    // Components of objects still being built never joined the list.
+    if (c.worldSlot_ < components_.size() && components_[c.worldSlot_] == &c)
+        components_[c.worldSlot_] = nullptr;
+}
+
+std::unique_ptr<GameObject>* World::SlotOf(const GameObject& go) {
+    if (go.worldSlot_ < objects_.size() && objects_[go.worldSlot_].get() == &go)
+        return &objects_[go.worldSlot_];
+    for (auto& o : objects_)  // never expected: every change of the list renumbers it
+        if (o.get() == &go) return &o;
+    return nullptr;
 }
 
 // ---------------------------------------------------------------- operations

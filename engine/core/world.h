@@ -150,6 +150,10 @@ class World {
     // Frees the objects in one pass over the world's lists (a scene of 50,000 objects is
     // thrown away as fast as it was built).
     void FreeObjects(const std::vector<GameObject*>& doomed);
+    // The lists' slots: renumbered when the lists close up, cleared one by one before.
+    void NumberObjects();
+    void ClearSlot(const Component& c);
+    std::unique_ptr<GameObject>* SlotOf(const GameObject& go);
     void DestroyNow(GameObject& go);
     void DestroyComponentNow(Component& c);
     // Frees every object of the scene being left (all but those kept across loads).
