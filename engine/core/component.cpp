@@ -18,6 +18,11 @@ const char* Component::typeName() const {
     return type_ ? type_->name.c_str() : "Component";
 }
 
+void Component::SetType(const TypeInfo* type) {
+    type_ = type;
+    typeIndex_ = type ? type->index : -1;
+}
+
 unsigned char Component::contactHooks() const {
     return type_ ? type_->contactHooks : static_cast<unsigned char>(kAllContactHooks);
 }

@@ -3,8 +3,10 @@
 // (Awake, OnEnable, Start, Update, LateUpdate, FixedUpdate, contacts, OnDisable,
 // OnDestroy); game code overrides the ones it needs.
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
@@ -83,13 +85,18 @@ class Component : public Object {
     bool isMarkedForDestroy() const { return markedForDestroy_; }
     // The contact hooks this component's type overrides (all of them for an unregistered type).
     unsigned char contactHooks() const;
+    // Its registered type's number, -1 for a type that is not registered.
+    int typeIndex() const { return typeIndex_; }
 
   private:
     friend class World;
     friend class GameObject;
     friend class Scheduler;
+    void SetType(const TypeInfo* type);
+
     GameObject* gameObject_ = nullptr;
     const TypeInfo* type_ = nullptr;
+    int typeIndex_ = -1;
     bool enabled_ = true;
     bool awoken_ = false;
     bool enableCalled_ = false;  // OnEnable ran and OnDisable has not yet
@@ -101,6 +108,25 @@ class Component : public Object {
 };
 
 using Behaviour = Component;
+
+// `c` as a T, or none: dynamic_cast, whose failures compare type names, asked once per
+// registered type on each thread and then answered from where that type holds its T.
+template <class T>
+T* ComponentAs(Component* c) {
+    const int k = c ? c->typeIndex() : -1;
+    if (k < 0) return dynamic_cast<T*>(c);
+    constexpr std::ptrdiff_t kUnknown = PTRDIFF_MAX, kNotA = PTRDIFF_MIN;
+    thread_local std::vector<std::ptrdiff_t> offsets;
+    if (static_cast<size_t>(k) >= offsets.size())
+        offsets.resize(static_cast<size_t>(k) + 1, kUnknown);
+    std::ptrdiff_t& offset = offsets[static_cast<size_t>(k)];
+    if (offset == kUnknown) {
+        T* t = dynamic_cast<T*>(c);
+        offset = t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : kNotA;
+        return t;
+    }
+    return offset == kNotA ? nullptr : reinterpret_cast<T*>(reinterpret_cast<char*>(c) + offset);
+}
 
 // Which contact hooks T overrides: a hook T leaves alone is still Component's own member.
 template <class T>

@@ -47,14 +47,14 @@ class GameObject : public Object {
     T* GetComponent() const {
         for (auto& c : components_)
             if (!c->markedForDestroy_)
-                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+                if (auto* t = ComponentAs<T>(c.get())) return t;
         return nullptr;
     }
     template <class T>
     void GetComponents(std::vector<T*>& out) const {
         for (auto& c : components_)
             if (!c->markedForDestroy_)
-                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+                if (auto* t = ComponentAs<T>(c.get())) out.push_back(t);
     }
     template <class T>
     T* GetComponentInChildren(bool includeInactive = false) const {

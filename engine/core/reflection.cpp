@@ -31,6 +31,8 @@ TypeInfo* Build(const Pending& p) {
     info->name = p.name;
     info->type = p.type;
     p.builder(*info);
+    // Numbered once built: building a type builds its bases first.
+    info->index = static_cast<int>(d.built.size());
     TypeInfo* raw = info.get();
     d.built[p.type] = std::move(info);
     d.byName[p.name] = raw;

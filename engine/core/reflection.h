@@ -47,6 +47,7 @@ struct TypeInfo {
     std::vector<FieldInfo> fields;
     std::vector<OperationInfo> operations;
     unsigned char contactHooks = kAllContactHooks;
+    int index = -1;  // registered types are numbered from 0
 
     const FieldInfo* FindField(std::string_view n) const;
     const OperationInfo* FindOperation(std::string_view n) const;

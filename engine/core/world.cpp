@@ -201,10 +201,7 @@ void World::CollectSubtree(GameObject& go, std::vector<GameObject*>& out) {
 Component* World::AttachComponent(GameObject& go, std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->gameObject_ = &go;
-    if (!raw->type_) {
-        const TypeInfo* t = Registry::Find(std::type_index(typeid(*raw)));
-        raw->type_ = t;
-    }
+    if (!raw->type_) raw->SetType(Registry::Find(std::type_index(typeid(*raw))));
     go.components_.push_back(std::move(c));
     go.contactHooks_ |= raw->contactHooks();
     if (!go.detached_) {
@@ -220,7 +217,7 @@ Component* World::AddComponent(GameObject& go, const TypeInfo& type) {
         return nullptr;
     }
     std::unique_ptr<Component> c = type.create();
-    c->type_ = &type;
+    c->SetType(&type);
     Component* raw = AttachComponent(go, std::move(c));
     if (!go.detached_) WakeComponent(*raw);
     return raw;

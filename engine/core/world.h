@@ -64,14 +64,14 @@ class World {
     T* FindObjectOfType() const {
         for (Component* c : components_)  // freed components leave a hole until the frame ends
             if (c && !c->markedForDestroy_ && c->gameObject().activeInHierarchy())
-                if (auto* t = dynamic_cast<T*>(c)) return t;
+                if (auto* t = ComponentAs<T>(c)) return t;
         return nullptr;
     }
     template <class T>
     void FindObjectsOfType(std::vector<T*>& out) const {
         for (Component* c : components_)
             if (c && !c->markedForDestroy_ && c->gameObject().activeInHierarchy())
-                if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+                if (auto* t = ComponentAs<T>(c)) out.push_back(t);
     }
     const std::vector<Component*>& components() const { return components_; }
 
