@@ -22,6 +22,21 @@ HS_TEST_COMPONENT_NAMED(Soldier, "ReferenceTestSoldier") {
     t.field("target", &Soldier::target);
 }
 
+namespace {
+// A type whose table takes over its base's: building it builds the base's first.
+struct Sergeant : Component, ICombatant {
+    int Health() const override { return 7; }
+};
+struct Captain : Sergeant {};
+struct Medic : Component {};
+}  // namespace
+
+HS_TEST_COMPONENT_NAMED(Sergeant, "ReferenceTestSergeant") {}
+HS_TEST_COMPONENT_NAMED(Captain, "ReferenceTestCaptain") {
+    t.inherit<Sergeant>();
+}
+HS_TEST_COMPONENT_NAMED(Medic, "ReferenceTestMedic") {}
+
 TEST(Ref, DestroyedObjectIsNoneInFieldsAndStaticsButStillCountsAsSet) {
     World w;
     GameObject* enemy = w.CreateGameObject("enemy");
@@ -71,4 +86,28 @@ TEST(GetComponent, FindsInterfacesInChildrenAndParents) {
     child->SetActive(false);
     EXPECT_EQ(root->GetComponentInChildren<ICombatant>(), nullptr);
     EXPECT_EQ(root->GetComponentInChildren<ICombatant>(true), static_cast<ICombatant*>(s));
+}
+
+// Lookups by type answer by each component's own type, asked again and again, for the type
+// itself, its bases and its interfaces, whichever type was first asked for.
+TEST(GetComponent, AnswersByEachComponentsOwnTypeForBasesAndInterfaces) {
+    World w;
+    GameObject* captain = w.CreateGameObject("captain");
+    captain->AddComponent<Medic>();
+    auto* c = captain->AddComponent<Captain>();  // the first use of both tables
+    GameObject* sergeant = w.CreateGameObject("sergeant");
+    auto* s = sergeant->AddComponent<Sergeant>();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(captain->GetComponent<Captain>(), c);
+        EXPECT_EQ(sergeant->GetComponent<Captain>(), nullptr);
+        EXPECT_EQ(captain->GetComponent<Sergeant>(), static_cast<Sergeant*>(c));
+        EXPECT_EQ(sergeant->GetComponent<Sergeant>(), s);
+        EXPECT_EQ(captain->GetComponent<ICombatant>(), static_cast<ICombatant*>(c));
+        EXPECT_EQ(sergeant->GetComponent<ICombatant>()->Health(), 7);
+        EXPECT_EQ(sergeant->GetComponent<Medic>(), nullptr);
+    }
+    std::vector<Sergeant*> all;
+    w.FindObjectsOfType(all);
+    EXPECT_EQ(all, (std::vector<Sergeant*>{c, s}));
 }
