@@ -315,8 +315,9 @@ BodyProxy* SceneImpl::AddBody(Rigidbody& rb) {
     b->body->setUserPointer(b.get());
     b->body->setLinearVelocity(ToBt(rb.velocity_));
     b->body->setAngularVelocity(ToBt(rb.angularVelocity_));
+    b->signIn = nextSignIn++;
     b->dirty = true;
-    someBodyDirty = true;
+    ListDirty(*b);
     BodyProxy* raw = b.get();
     bodies.push_back(std::move(b));
     rb.physicsHandle = raw;
@@ -345,6 +346,7 @@ void SceneImpl::RemoveBody(BodyProxy& b) {
     // Colliders going away with the body are not rebuilt on their own for the moment they have.
     for (ColliderProxy* p : affected)
         if (!Doomed(*p->collider)) SyncCollider(*p);
+    if (b.listedDirty) std::erase(dirtyBodies, &b);
     std::erase_if(bodies, [&](auto& q) { return q.get() == &b; });
 }
 
@@ -503,16 +505,27 @@ void SceneImpl::MarkDirty(BodyProxy& b) {
     b.body->setCollisionShape(&emptyShape);
     b.compound.reset();
     b.dirty = true;
-    someBodyDirty = true;
+    ListDirty(b);
+}
+
+void SceneImpl::ListDirty(BodyProxy& b) {
+    if (b.listedDirty) return;
+    b.listedDirty = true;
+    dirtyBodies.push_back(&b);
 }
 
 void SceneImpl::RebuildDirtyBodies() {
-    // Called at every collider's sign-in: a volley of new shots does not scan the crowd's
-    // bodies once each.
-    if (!someBodyDirty) return;
-    someBodyDirty = false;
-    for (size_t i = 0; i < bodies.size(); ++i)
-        if (bodies[i]->dirty) RebuildBody(*bodies[i]);
+    // Called at every collider's sign-in and sign-out: only the bodies marked since are looked
+    // at, in sign-in order, not the crowd's.
+    if (dirtyBodies.empty()) return;
+    std::vector<BodyProxy*>& marked = rebuildScratch_;
+    marked.swap(dirtyBodies);
+    std::sort(marked.begin(), marked.end(),
+              [](const BodyProxy* x, const BodyProxy* y) { return x->signIn < y->signIn; });
+    for (BodyProxy* b : marked) b->listedDirty = false;
+    for (BodyProxy* b : marked)
+        if (b->dirty) RebuildBody(*b);
+    marked.clear();
 }
 
 void SceneImpl::RebuildBody(BodyProxy& b) {

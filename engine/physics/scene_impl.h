@@ -80,7 +80,9 @@ struct BodyProxy : ProxyBase {
     bool parked = false;
     // In the world without solid colliders: the pair filter gave it no pairs at all.
     bool inWorldShapeless = false;
-    bool dirty = true;  // shape or settings must be rebuilt before the next use
+    bool dirty = true;         // shape or settings must be rebuilt before the next use
+    bool listedDirty = false;  // in the scene's list of bodies to rebuild
+    uint64_t signIn = 0;       // order of sign-in: rebuilds go in this order
     bool kinematic = false;
     int layer = 0;
     Vector3 lastPosition{0, 0, 0};  // the object's pose as last written or seen
@@ -182,8 +184,9 @@ struct SceneImpl {
     // layers (a soldier's obstacles) looks at their members instead of the whole scene.
     std::vector<ColliderProxy*> layerMembers[32];
     std::vector<std::unique_ptr<BodyProxy>> bodies;
-    uint64_t bodyEpoch = 0;      // counts rigid-body sign-ins and sign-outs
-    bool someBodyDirty = false;  // a body may have been marked dirty since the last rebuild
+    uint64_t bodyEpoch = 0;               // counts rigid-body sign-ins and sign-outs
+    std::vector<BodyProxy*> dirtyBodies;  // marked dirty since the last rebuild, in no order
+    uint64_t nextSignIn = 0;
     long long syncedFrame = -1, syncedFixedStep = -1;
     std::vector<const btDbvtNode*> rayStack;  // reused by every ray cast, so casts do not allocate
     bool syncingForStep = false;  // SyncAll right before a step: Bullet refreshes active bounds
@@ -198,6 +201,7 @@ struct SceneImpl {
     void SyncCollider(ColliderProxy& p);
     void SetLayer(ColliderProxy& p, int layer);
     void RebuildDirtyBodies();
+    void ListDirty(BodyProxy& b);
     // Removes and re-adds every object so the broadphase re-filters its pairs.
     void RefreshPairs();
     // At the end of the frame, before marked objects go: the pairs of all their colliders and
@@ -236,7 +240,8 @@ struct SceneImpl {
     void SyncBody(BodyProxy& b, float dt);
     void WriteBack();
 
-    std::vector<ColliderProxy*> scratch_;  // reused by RemoveBody, so removals do not allocate
+    std::vector<ColliderProxy*> scratch_;     // reused by RemoveBody, so removals do not allocate
+    std::vector<BodyProxy*> rebuildScratch_;  // reused by RebuildDirtyBodies
 };
 
 // Pose of a collider's shape centre in the frame of the rigid body's object (position scaled by
