@@ -418,8 +418,8 @@ void World::DestroyNow(GameObject& root) {
 
 namespace {
 
-// The objects and components one free removes. A shot or an effect is a handful of pointers,
-// kept on the stack and compared one by one; a scene's worth goes into a hash set.
+// The components one free takes out of the start queue. A shot or an effect is a handful of
+// pointers, kept on the stack and compared one by one; a scene's worth goes into a hash set.
 class DoomedSet {
   public:
     static constexpr size_t kFew = 32;
@@ -444,15 +444,17 @@ class DoomedSet {
 }  // namespace
 
 void World::FreeObjects(const std::vector<GameObject*>& doomed) {
-    size_t components = 0;
-    for (GameObject* go : doomed) components += go->components_.size();
-    DoomedSet gone(doomed.size() + components);
-    for (GameObject* go : doomed) {
-        gone.Add(go);
-        for (auto& c : go->components_) gone.Add(c.get());
-    }
-    if (!startQueue_.empty())
+    // Components still waiting for their Start leave the queue (most of those freed never were).
+    size_t queued = 0;
+    for (GameObject* go : doomed)
+        for (auto& c : go->components_) queued += c->startQueued_;
+    if (queued > 0) {
+        DoomedSet gone(queued);
+        for (GameObject* go : doomed)
+            for (auto& c : go->components_)
+                if (c->startQueued_) gone.Add(c.get());
         std::erase_if(startQueue_, [&](Component* c) { return gone.Contains(c); });
+    }
     // Each one knows its place in the lists, so a volley of shots costs no search.
     for (GameObject* go : doomed)
         for (auto& c : go->components_) ClearSlot(*c);

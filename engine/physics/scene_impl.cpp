@@ -54,13 +54,11 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
     const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
     if (TestTriggerPair(pair, dispatcher)) return;
     const bool still = a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject();
-    void* const stamp =
-        still ? reinterpret_cast<void*>(static_cast<uintptr_t>(PairStamp(*a, *b))) : nullptr;
-    if (still && pair.m_algorithm && pair.m_internalInfo1 == stamp) return;
+    const uint64_t stamp = still ? PairStamp(*a, *b) : 0;
+    if (still && pair.m_algorithm && Kept(pair) == stamp) return;
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
     // Only a test that ran counts (Bullet skips pairs of two resting objects).
-    pair.m_internalInfo1 =
-        still && pair.m_algorithm && dispatcher.needsCollision(a, b) ? stamp : nullptr;
+    Keep(pair, still && pair.m_algorithm && dispatcher.needsCollision(a, b) ? stamp : 0);
 }
 
 }  // namespace

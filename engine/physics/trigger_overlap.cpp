@@ -14,13 +14,6 @@ namespace {
 constexpr uint64_t kTestedHere = uint64_t{1} << 61;
 constexpr uint64_t kOverlapped = uint64_t{1} << 62;
 
-uint64_t Kept(const btBroadphasePair& pair) {
-    return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(pair.m_internalInfo1));
-}
-void Keep(btBroadphasePair& pair, uint64_t value) {
-    pair.m_internalInfo1 = reinterpret_cast<void*>(static_cast<uintptr_t>(value));
-}
-
 // The one collider an object stands for, when its shape is that collider's own.
 ColliderProxy* SoleCollider(const btCollisionObject& o) {
     auto* base = static_cast<ProxyBase*>(o.getUserPointer());

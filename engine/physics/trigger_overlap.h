@@ -12,6 +12,14 @@
 
 namespace hs::physics_detail {
 
+// What a pair keeps of its last test, in Bullet's spare pointer of the pair.
+inline uint64_t Kept(const btBroadphasePair& pair) {
+    return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(pair.m_internalInfo1));
+}
+inline void Keep(btBroadphasePair& pair, uint64_t value) {
+    pair.m_internalInfo1 = reinterpret_cast<void*>(static_cast<uintptr_t>(value));
+}
+
 // The two objects' Bullet revisions (bumped by every new pose, shape or material), marked so
 // that no pair ever tested reads as zero, the value of a pair never tested. Bits 61 and 62 are
 // always clear, for the callers' own marks.
