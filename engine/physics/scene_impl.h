@@ -17,6 +17,7 @@
 #include "engine/physics/contact_reporter.h"
 #include "engine/physics/shape_builder.h"
 #include "engine/physics/shape_desc.h"
+#include "engine/physics/step_sweeps.h"
 
 namespace hs {
 class Collider;
@@ -174,9 +175,9 @@ struct SceneImpl {
     btDefaultCollisionConfiguration config;
     PooledDispatcher dispatcher;
     PairCache pairCache;
-    btDbvtBroadphase broadphase;
+    SweepBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld dynamics;
+    SweepingDynamicsWorld dynamics;
     ContactReporter contacts;
 
     std::vector<std::unique_ptr<ColliderProxy>> colliders;  // in sign-in order

@@ -431,3 +431,44 @@ TEST(PhysicsCrowd, BoundsQueriesOnFewAndOnManyCollidersFindTheSame) {
         EXPECT_EQ(names(), (std::vector<std::string>{"near"}));
     }
 }
+
+TEST(PhysicsCrowd, FastShotsThroughACrowdStopAtTheFirstSolidInTheirWay) {
+    struct Case {
+        const char* name;
+        Vector3 from, direction;
+        const char* hit;
+    };
+    // Soldiers stand 2 apart at x = 2i, z = 2j (i, j < 20), each inside a wide trigger zone;
+    // a long wall closes the far side.
+    const Case cases[] = {
+        {"down a gap between two columns, to the wall", {11, 0, -5}, {0, 0, 1}, "wall"},
+        {"into the front of a column", {10, 0, -5}, {0, 0, 1}, "soldier 5 0"},
+        {"from inside the crowd, at the next soldier", {15, 0, 14}, {-1, 0, 0}, "soldier 7 7"},
+        {"into the side of the crowd", {45, 0, 14}, {-1, 0, 0}, "soldier 19 7"},
+        {"across the crowd on a slant, to the wall", {-5, 0, -4}, {1, 0, 1}, "wall"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        for (int i = 0; i < 20; ++i)
+            for (int j = 0; j < 20; ++j) {
+                const Vector3 at{2.0f * static_cast<float>(i), 0, 2.0f * static_cast<float>(j)};
+                const std::string id = std::to_string(i) + " " + std::to_string(j);
+                GameObject* soldier = w.CreateGameObject("soldier " + id);
+                soldier->transform().SetPosition(at);
+                soldier->AddComponent<SphereCollider>()->radius = 0.5f;
+                Soldier(w, ("zone " + id).c_str(), at, 4, true);
+            }
+        Wall(w, "wall", {19, 0, 45}, {80, 4, 1});
+        GameObject* shot = Shot(w, "shot", c.from, 0.1f);
+        auto* rb = shot->GetComponent<Rigidbody>();
+        rb->collisionDetectionMode = CollisionDetectionMode::Continuous;
+        // Six units a step: past any soldier within one step.
+        rb->AddForce(glm::normalize(c.direction) * 300.0f * rb->mass, ForceMode::Impulse);
+        std::string firstHit;
+        for (int step = 0; step < 20 && firstHit.empty(); ++step)
+            for (const std::string& line : Frame(w))
+                if (firstHit.empty() && line.rfind("shot Hit ", 0) == 0) firstHit = line.substr(9);
+        EXPECT_EQ(firstHit, c.hit);
+    }
+}
