@@ -8,8 +8,9 @@
 // everything the sweeps then test. No broadphase box changes while either phase runs, so at
 // its start the boxes are copied into a grid over the ground plane and the phase's sweeps look
 // there. A sweep meets exactly the boxes the trees would give it (the same test on the same
-// boxes); only the order in which it meets them differs, which matters only to two hits at the
-// very same fraction of the motion.
+// boxes), less those of triggers, which Bullet's sweeps turn away; only the order in which it
+// meets them differs, which matters only to two hits at the very same fraction of the motion
+// (two soldiers standing in the same spot).
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
