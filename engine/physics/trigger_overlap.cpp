@@ -92,6 +92,52 @@ btScalar SurfaceDistance(const Rounded& a, const Rounded& b) {
     return (pa - pb).length() - (a.radius + b.radius);
 }
 
+// A box as its pose and half extents.
+struct Boxed {
+    btTransform pose;
+    btVector3 half;
+};
+
+bool AsBox(const btCollisionObject& o, Boxed& out) {
+    const btCollisionShape* shape = o.getCollisionShape();
+    if (shape->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
+    out.pose = o.getWorldTransform();
+    out.half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+    return true;
+}
+
+// Distance from a sphere's surface to a box's, by the point of the box closest to the centre
+// (a centre inside the box is as far in as the sphere is wide: only the sign matters here).
+btScalar SurfaceDistance(const Rounded& sphere, const Boxed& box) {
+    const btVector3 local = box.pose.invXform(sphere.from);
+    const btVector3 closest(std::clamp(local.x(), -box.half.x(), box.half.x()),
+                            std::clamp(local.y(), -box.half.y(), box.half.y()),
+                            std::clamp(local.z(), -box.half.z(), box.half.z()));
+    return (local - closest).length() - sphere.radius;
+}
+
+// The two sides of a pair as tested here: two rounded shapes, or a sphere and a box (a
+// soldier's reach around the ground and the walls it stands by).
+struct PairShapes {
+    Rounded a, b;
+    Boxed box;
+    bool boxed = false;  // `a` is the sphere, `box` the other side
+};
+
+bool Describe(const btCollisionObject& a, const btCollisionObject& b, PairShapes& out) {
+    const bool roundA = AsRounded(a, out.a), roundB = AsRounded(b, out.b);
+    if (roundA && roundB) return true;
+    if (roundB && !roundA) {
+        out.a = out.b;
+        return out.a.from == out.a.to && (out.boxed = AsBox(a, out.box));
+    }
+    return roundA && out.a.from == out.a.to && (out.boxed = AsBox(b, out.box));
+}
+
+btScalar SurfaceDistance(const PairShapes& s) {
+    return s.boxed ? SurfaceDistance(s.a, s.box) : SurfaceDistance(s.a, s.b);
+}
+
 }  // namespace
 
 bool TestTriggerPair(btBroadphasePair& pair, btCollisionDispatcher& dispatcher) {
@@ -108,8 +154,8 @@ bool TestTriggerPair(btBroadphasePair& pair, btCollisionDispatcher& dispatcher) 
     if (!pa || !pb) return false;
     if (!unchanged) {
         if (!(pa->trigger || pb->trigger)) return false;
-        Rounded ra, rb;
-        if (!AsRounded(*a, ra) || !AsRounded(*b, rb)) return false;
+        PairShapes shapes;
+        if (!Describe(*a, *b, shapes)) return false;
         if (pair.m_algorithm) {
             // Tested by Bullet before: its algorithm and manifold go.
             pair.m_algorithm->~btCollisionAlgorithm();
@@ -119,7 +165,7 @@ bool TestTriggerPair(btBroadphasePair& pair, btCollisionDispatcher& dispatcher) 
         }
         // Two resting objects are not tested again; what they last found stands.
         if (dispatcher.needsCollision(a, b)) {
-            const bool overlapping = SurfaceDistance(ra, rb) <= 0;
+            const bool overlapping = SurfaceDistance(shapes) <= 0;
             Keep(pair, (still ? stamp : kTestedHere) | (overlapping ? kOverlapped : 0));
         }
     }

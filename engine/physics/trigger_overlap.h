@@ -2,10 +2,10 @@
 // Overlap tests of trigger pairs. Internal to the physics system.
 //
 // A crowd keeps thousands of such pairs: each soldier's trigger sphere around its squad-mates'
-// capsules and spheres, and the shots flying through them. They only feed the trigger reports,
-// which ask whether the two shapes overlap, not where or how deep (the solver never reads a
-// trigger's contacts), so spheres and capsules are tested here directly instead of by Bullet's
-// contact algorithms and manifolds.
+// capsules and spheres, the ground and walls it stands by, and the shots flying through it.
+// They only feed the trigger reports, which ask whether the two shapes overlap, not where or how
+// deep (the solver never reads a trigger's contacts), so spheres, capsules and a sphere against
+// a box are tested here directly instead of by Bullet's contact algorithms and manifolds.
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
@@ -29,9 +29,9 @@ inline uint64_t PairStamp(const btCollisionObject& a, const btCollisionObject& b
            static_cast<uint32_t>(b.getUpdateRevisionInternal());
 }
 
-// Tests the pair when it qualifies (a trigger on a side, both sides a sphere or a capsule that
-// is the whole shape of its object) and tells the scene's contact reporter of an overlap.
-// Answers false, having done nothing, when the pair is left to Bullet.
+// Tests the pair when it qualifies (a trigger on a side, both sides a sphere or a capsule, or a
+// sphere and a box, each the whole shape of its object) and tells the scene's contact reporter of
+// an overlap. Answers false, having done nothing, when the pair is left to Bullet.
 bool TestTriggerPair(btBroadphasePair& pair, btCollisionDispatcher& dispatcher);
 
 }  // namespace hs::physics_detail

@@ -269,21 +269,26 @@ TEST(PhysicsCrowd, SphereBoundsFindEverythingTheSphereFindsAndBoxesNearItOnMaske
 
 namespace {
 
-// A round shape on a kinematic body, as a soldier's capsule or trigger sphere.
-struct RoundShape {
-    const char* kind;  // "sphere" or "capsule"
-    float radius;
+// A shape on a kinematic body, as a soldier's capsule or trigger sphere, or a crate.
+struct EdgeShape {
+    const char* kind;   // "sphere", "capsule" or "box"
+    float radius;       // spheres and capsules; a box's half size
     float height = 0;   // capsules
     int direction = 1;  // capsules
     Vector3 center{0, 0, 0};
     float rollDegrees = 0;  // the object turned about z
 };
 
-GameObject* Round(World& w, const char* name, const RoundShape& s, Vector3 at, bool trigger) {
+GameObject* MakeShape(World& w, const char* name, const EdgeShape& s, Vector3 at, bool trigger) {
     GameObject* go = w.CreateGameObject(name);
     go->transform().SetPositionAndRotation(at, Quat::Euler(0, 0, s.rollDegrees));
     Collider* c = nullptr;
-    if (std::string(s.kind) == "sphere") {
+    if (std::string(s.kind) == "box") {
+        auto* box = go->AddComponent<BoxCollider>();
+        box->size = Vector3{2 * s.radius};
+        box->center = s.center;
+        c = box;
+    } else if (std::string(s.kind) == "sphere") {
         auto* sphere = go->AddComponent<SphereCollider>();
         sphere->radius = s.radius;
         sphere->center = s.center;
@@ -303,7 +308,7 @@ GameObject* Round(World& w, const char* name, const RoundShape& s, Vector3 at, b
 
 struct EdgeCase {
     const char* name;
-    RoundShape zone, mate;
+    EdgeShape zone, mate;
     float edge;  // the x distance at which the two surfaces meet
     float y = 0;
 };
@@ -317,8 +322,8 @@ class TriggerEdges : public ::testing::TestWithParam<EdgeCase> {};
 TEST_P(TriggerEdges, StillShapesTouchOnlyWhileTheyOverlap) {
     const EdgeCase& e = GetParam();
     World w;
-    Round(w, "zone", e.zone, {0, 0, 0}, true);
-    GameObject* mate = Round(w, "mate", e.mate, {e.edge + 0.02f, e.y, 0}, false);
+    MakeShape(w, "zone", e.zone, {0, 0, 0}, true);
+    GameObject* mate = MakeShape(w, "mate", e.mate, {e.edge + 0.02f, e.y, 0}, false);
     EXPECT_EQ(Frame(w), Lines{});
     EXPECT_EQ(Frame(w), Lines{});
     mate->transform().SetPosition({e.edge - 0.02f, e.y, 0});
@@ -351,7 +356,16 @@ INSTANTIATE_TEST_SUITE_P(
                  {"capsule", 0.5f, 3.0f},
                  {"capsule", 0.5f, 3.0f, 2},
                  1.0f,
-                 0.7f}),
+                 0.7f},
+        EdgeCase{"SphereAndBoxFace", {"sphere", 1.0f}, {"box", 0.5f}, 1.5f},
+        // Half a unit up, the box's lower edge is what the sphere meets first.
+        EdgeCase{"SphereAndBoxEdge", {"sphere", 1.0f}, {"box", 0.5f}, 1.366025f, 1.0f},
+        // Turned 45 degrees, the box meets it with an edge half a diagonal out.
+        EdgeCase{
+            "SphereAndTurnedBox", {"sphere", 1.0f}, {"box", 0.5f, 0, 1, {0, 0, 0}, 45}, 1.707107f},
+        EdgeCase{"BoxAndSphere", {"box", 1.0f}, {"sphere", 0.5f}, 1.5f},
+        EdgeCase{
+            "OffCentreBoxAndSphere", {"box", 1.0f, 0, 1, {0, 2, 0}}, {"sphere", 0.5f}, 1.5f, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 namespace {
