@@ -240,9 +240,10 @@ SceneImpl::SceneImpl(PhysicsSystem& sys, World& w, int id)
     // Moved static objects get their bounds refreshed one by one.
     dynamics.setForceUpdateAllAabbs(false);
     dynamics.setGravity(btVector3(0, 0, 0));  // each body gets gravity of its own
-    // A moving object's broadphase box reaches ahead by its own size along its motion, so a
-    // walking crowd re-sorts Bullet's tree every few steps rather than at every step.
-    broadphase.setVelocityPrediction(1);
+    // A moving object's broadphase box reaches ahead by half its own size along its motion, so a
+    // walking crowd re-sorts Bullet's tree every few steps rather than at every step. Reaching
+    // further keeps more pairs of boxes that do not touch (a crowd's wide trigger spheres).
+    broadphase.setVelocityPrediction(0.5f);
 }
 
 SceneImpl::~SceneImpl() {
