@@ -136,6 +136,15 @@ void PairCache::ForgetMarkedPairs(btDispatcher* dispatcher) {
     processAllOverlappingPairs(&marked, dispatcher);
 }
 
+btBroadphasePair* PairCache::addOverlappingPair(btBroadphaseProxy* proxy0,
+                                                btBroadphaseProxy* proxy1) {
+    // A walking crowd's boxes find their pairs again each time they are moved in the tree:
+    // a pair the cache holds stays as it is, without asking the filter again (a pair the
+    // filter would turn away now stays all the same, as in Bullet's own cache).
+    if (btBroadphasePair* known = findPair(proxy0, proxy1)) return known;
+    return btHashedOverlappingPairCache::addOverlappingPair(proxy0, proxy1);
+}
+
 void PairCache::cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
     if (!PairsForgotten(proxy))
         btHashedOverlappingPairCache::cleanProxyFromPairs(proxy, dispatcher);

@@ -118,6 +118,8 @@ class PairCache : public btHashedOverlappingPairCache {
     static void MarkPairsForgotten(btBroadphaseProxy* proxy);
     static bool PairsForgotten(const btBroadphaseProxy* proxy);
 
+    btBroadphasePair* addOverlappingPair(btBroadphaseProxy* proxy0,
+                                         btBroadphaseProxy* proxy1) override;
     void cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
     void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy,
                                                btDispatcher* dispatcher) override;
