@@ -212,6 +212,7 @@ bool ContactReporter::ExitStillReportable(const Pair& p) const {
 }
 
 void ContactReporter::Report() {
+    ++passes_;
     ForgetDropped();
     Gather();
     next_.clear();
@@ -279,13 +280,20 @@ void ContactReporter::Dispatch(std::vector<Event>& events) {
     }
 }
 
-bool ContactReporter::HearsStays(const ColliderProxy& p) const {
+bool ContactReporter::HearsStays(ColliderProxy& p) const {
     // A crowd keeps thousands of overlapping triggers: most of them on objects where no
-    // component listens to stays, which then cost nothing.
+    // component listens to stays, which then cost nothing. Nothing changes who listens while
+    // the pairs are compared, so each collider is asked once a pass.
+    if (p.staysAskedAt == passes_) return p.hearsStays;
+    p.staysAskedAt = passes_;
     const GameObject& own = p.collider->gameObject();
-    if (own.contactHooks() & kHookTriggerStay) return true;
-    const Rigidbody* rb = scene_.AttachedRigidbody(p);
-    return rb && &rb->gameObject() != &own && (rb->gameObject().contactHooks() & kHookTriggerStay);
+    p.hearsStays = own.contactHooks() & kHookTriggerStay;
+    if (!p.hearsStays) {
+        const Rigidbody* rb = scene_.AttachedRigidbody(p);
+        p.hearsStays =
+            rb && &rb->gameObject() != &own && (rb->gameObject().contactHooks() & kHookTriggerStay);
+    }
+    return p.hearsStays;
 }
 
 Rigidbody* ContactReporter::BodyOf(const Collider& c) const {

@@ -69,7 +69,7 @@ class ContactReporter {
     };
 
     // Whether a component on the collider's object or its rigid body's object listens to stays.
-    bool HearsStays(const ColliderProxy& p) const;
+    bool HearsStays(ColliderProxy& p) const;
     // The rigid body a collider moves with, as a contact names it.
     Rigidbody* BodyOf(const Collider& c) const;
     // Drops the pairs of the colliders noted by DropCollider.
@@ -89,6 +89,7 @@ class ContactReporter {
     std::vector<Pair> pairs_;  // sorted by (a, b)
     std::vector<Pair> next_;
     std::vector<Event> events_;
+    uint64_t passes_ = 0;       // Report calls so far
     std::vector<int> dropped_;  // colliders gone since the last comparison
     static constexpr size_t kDropBatch = 4096;
 };

@@ -60,6 +60,10 @@ struct ColliderProxy : ProxyBase {
     int layer = 0;
     int indexedLayer = -1;  // the layer whose members list holds it, and where
     size_t layerSlot = 0;
+    // Whether anyone listens to its stays, as the contact reporter last asked (at its pass
+    // `staysAskedAt`): a crowd's collider is in dozens of overlapping pairs.
+    uint64_t staysAskedAt = 0;
+    bool hearsStays = false;
     Vector3 relPosition{0, 0, 0};  // part of a body: pose in the body object's frame
     Quaternion relRotation{1, 0, 0, 0};
     std::unique_ptr<BuiltShape> shape;
