@@ -129,7 +129,7 @@ void ContactReporter::Gather() {
             // passed over before the rest is looked up.
             bool trigger = p0->trigger || p1->trigger;
             if (cp.getDistance() > (trigger ? kTriggerOverlap : kContactOffset)) continue;
-            if (!scene_.PairReportable(*p0, *p1, trigger)) continue;
+            if (!scene_.PairReportable(*p0, *p1, trigger, passes_)) continue;
             if (Gone(*p0->collider) || Gone(*p1->collider)) continue;
             const bool swap = p0->id > p1->id;
             candidates_.push_back({PairKey(swap ? p1->id : p0->id, swap ? p0->id : p1->id),
@@ -140,7 +140,7 @@ void ContactReporter::Gather() {
         ColliderProxy* p0 = overlaps_[i].a;
         ColliderProxy* p1 = overlaps_[i].b;
         bool trigger = true;
-        if (!scene_.PairReportable(*p0, *p1, trigger)) continue;
+        if (!scene_.PairReportable(*p0, *p1, trigger, passes_)) continue;
         if (Gone(*p0->collider) || Gone(*p1->collider)) continue;
         const bool swap = p0->id > p1->id;
         candidates_.push_back({PairKey(swap ? p1->id : p0->id, swap ? p0->id : p1->id), 0, -1,
@@ -208,7 +208,7 @@ bool ContactReporter::ExitStillReportable(const Pair& p) const {
     if (!pa || !pb || pa->scene != &scene_ || pb->scene != &scene_) return false;
     if (Gone(*a) || Gone(*b)) return false;
     bool trigger = false;
-    return scene_.PairReportable(*pa, *pb, trigger) && trigger == p.trigger;
+    return scene_.PairReportable(*pa, *pb, trigger, passes_) && trigger == p.trigger;
 }
 
 void ContactReporter::Report() {

@@ -731,9 +731,14 @@ ColliderTraits SceneImpl::Traits(const ColliderProxy& p) const {
     return t;
 }
 
-bool SceneImpl::PairReportable(const ColliderProxy& a, const ColliderProxy& b,
-                               bool& trigger) const {
-    ColliderTraits ta = Traits(a), tb = Traits(b);
+bool SceneImpl::PairReportable(ColliderProxy& a, ColliderProxy& b, bool& trigger,
+                               uint64_t pass) const {
+    for (ColliderProxy* p : {&a, &b})
+        if (p->traitsReadAt != pass) {
+            p->traitsReadAt = pass;
+            p->traits = Traits(*p);
+        }
+    const ColliderTraits &ta = a.traits, &tb = b.traits;
     if (ta.rb && ta.rb == tb.rb) return false;
     if (!system.LayersCollide(ta.layer, tb.layer)) return false;
     trigger = ta.trigger || tb.trigger;

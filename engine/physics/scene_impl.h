@@ -41,6 +41,15 @@ struct ProxyBase {
     ProxyKind kind;
 };
 
+// What decides whether two colliders touch and report.
+struct ColliderTraits {
+    int layer = 0;
+    bool trigger = false;
+    bool dynamic = false;  // moved by the solver (part of a non-kinematic body)
+    bool mover = false;    // has a rigid body or is a character controller
+    const Rigidbody* rb = nullptr;
+};
+
 struct ColliderProxy : ProxyBase {
     ColliderProxy() : ProxyBase(ProxyKind::Collider) {}
     SceneImpl* scene = nullptr;
@@ -60,10 +69,12 @@ struct ColliderProxy : ProxyBase {
     int layer = 0;
     int indexedLayer = -1;  // the layer whose members list holds it, and where
     size_t layerSlot = 0;
-    // Whether anyone listens to its stays, as the contact reporter last asked (at its pass
-    // `staysAskedAt`): a crowd's collider is in dozens of overlapping pairs.
-    uint64_t staysAskedAt = 0;
+    // Whether anyone listens to its stays, and its traits, as the contact reporter last asked
+    // (at its passes `staysAskedAt` and `traitsReadAt`): a crowd's collider is in dozens of
+    // overlapping pairs, and nothing changes either while one pass compares them.
+    uint64_t staysAskedAt = 0, traitsReadAt = 0;
     bool hearsStays = false;
+    ColliderTraits traits;
     Vector3 relPosition{0, 0, 0};  // part of a body: pose in the body object's frame
     Quaternion relRotation{1, 0, 0, 0};
     std::unique_ptr<BuiltShape> shape;
@@ -158,15 +169,6 @@ class PooledDispatcher : public btCollisionDispatcher {
     std::vector<std::unique_ptr<btPoolAllocator>> manifolds_, algorithms_;
 };
 
-// What decides whether two colliders touch and report.
-struct ColliderTraits {
-    int layer = 0;
-    bool trigger = false;
-    bool dynamic = false;  // moved by the solver (part of a non-kinematic body)
-    bool mover = false;    // has a rigid body or is a character controller
-    const Rigidbody* rb = nullptr;
-};
-
 struct SceneImpl {
     SceneImpl(PhysicsSystem& system, World& world, int sceneId);
     ~SceneImpl();
@@ -224,7 +226,9 @@ struct SceneImpl {
     // Lookups
     ColliderProxy* ProxyAt(const btCollisionObject* o, int childIndex) const;
     ColliderTraits Traits(const ColliderProxy& p) const;
-    bool PairReportable(const ColliderProxy& a, const ColliderProxy& b, bool& trigger) const;
+    // Whether the pair reports, and whether as triggers; `pass` is the contact reporter's, for
+    // whom the colliders' traits are read once a pass.
+    bool PairReportable(ColliderProxy& a, ColliderProxy& b, bool& trigger, uint64_t pass) const;
     Vector3 VelocityOf(const ColliderProxy& p) const;
     // Collider::attachedRigidbody, answered from the last look-up while nothing it depends on
     // (the parents, the rigid bodies signed in) has changed since.
