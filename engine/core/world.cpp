@@ -339,22 +339,23 @@ void World::Destroy(Component* c, float delay) {
 }
 
 void World::RunDestroys() {
-    for (size_t i = 0; i < delayedDestroys_.size();) {
+    // One pass that keeps the destroys not yet due in their order (a battle has hundreds of
+    // shots waiting for their end of life).
+    size_t kept = 0;
+    for (size_t i = 0; i < delayedDestroys_.size(); ++i) {
         DelayedDestroy d = delayedDestroys_[i];
-        if (d.life.expired()) {
-            delayedDestroys_.erase(delayedDestroys_.begin() + i);
-            continue;
-        }
+        if (d.life.expired()) continue;
         if (d.due > time.timeD) {
-            ++i;
+            if (kept != i) delayedDestroys_[kept] = std::move(delayedDestroys_[i]);
+            ++kept;
             continue;
         }
-        delayedDestroys_.erase(delayedDestroys_.begin() + i);
         if (d.isObject)
             Destroy(static_cast<GameObject*>(d.target));
         else
             Destroy(static_cast<Component*>(d.target));
     }
+    delayedDestroys_.resize(kept);
     for (auto& s : systems_) s->BeforeDestroy();
     for (size_t i = 0; i < componentDestroyQueue_.size(); ++i) {
         auto [c, life] = componentDestroyQueue_[i];
