@@ -68,7 +68,12 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
 PooledDispatcher::PooledDispatcher(btCollisionConfiguration* config)
     : btCollisionDispatcher(config),
       ownManifolds_(m_persistentManifoldPoolAllocator),
-      ownAlgorithms_(m_collisionAlgorithmPoolAllocator) {}
+      ownAlgorithms_(m_collisionAlgorithmPoolAllocator) {
+    // The list of manifolds in use is sized for Bullet's own pool from the start: a crowd whose
+    // pairs all get by without manifolds (triggers tested here) would otherwise grow it, one
+    // allocation at a time, at the first few contacts of a battle.
+    m_manifoldsPtr.reserve(ownManifolds_->getMaxCount());
+}
 
 // Bullet's own pools are its configuration's; the pools added go with the dispatcher, after the
 // world that used them.

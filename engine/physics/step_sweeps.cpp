@@ -15,6 +15,13 @@ constexpr int kMostCellsSwept = 64;    // a longer sweep walks the trees
 // Widens a sweep's cell range against rounding: a box the ray test meets is always in range.
 constexpr float kRangeSlack = 0.01f;
 
+// Makes room for n elements, growing by at least half again: the grid's lists follow a crowd and
+// its shots, and growing them to the exact size would allocate at every step they grow.
+template <class T>
+void Room(std::vector<T>& v, size_t n) {
+    if (v.capacity() < n) v.reserve(std::max(n, v.capacity() + v.capacity() / 2));
+}
+
 }  // namespace
 
 int SweepGrid::Column(float x) const {
@@ -53,6 +60,7 @@ void SweepGrid::Build(const btCollisionObjectArray& objects) {
         highX = std::max(highX, mx.x());
         highZ = std::max(highZ, mx.z());
     }
+    Room(seenAt_, boxes_.size());
     seenAt_.assign(boxes_.size(), 0);
     sweepCount_ = 0;
     columns_ = rows_ = 0;
@@ -68,6 +76,7 @@ void SweepGrid::Build(const btCollisionObjectArray& objects) {
     // A counting sort into the cells: count each cell's boxes, turn the counts into each
     // cell's end, then place every box by counting its cells' ends back down to their starts.
     // The boxes go from the last one down, so each cell keeps them in the objects' order.
+    Room(cellStart_, static_cast<size_t>(columns_) * rows_ + 1);
     cellStart_.assign(static_cast<size_t>(columns_) * rows_ + 1, 0);
     for (Box& b : boxes_) {
         if (b.large) continue;
@@ -79,6 +88,7 @@ void SweepGrid::Build(const btCollisionObjectArray& objects) {
             for (int x = b.x0; x <= b.x1; ++x) ++cellStart_[static_cast<size_t>(z) * columns_ + x];
     }
     for (size_t c = 1; c < cellStart_.size(); ++c) cellStart_[c] += cellStart_[c - 1];
+    Room(cellItems_, cellStart_.back());
     cellItems_.resize(cellStart_.back());
     for (uint32_t i = static_cast<uint32_t>(boxes_.size()); i-- > 0;) {
         const Box& b = boxes_[i];
