@@ -22,15 +22,23 @@ void Room(std::vector<T>& v, size_t n) {
     if (v.capacity() < n) v.reserve(std::max(n, v.capacity() + v.capacity() / 2));
 }
 
+// The cell of `count` along an axis that an offset from the grid's edge falls in; offsets
+// outside the grid (and a NaN) clamp to its edge cells before any conversion.
+int CellAlong(float offset, float inverseCell, int count) {
+    const float at = offset * inverseCell;
+    if (!(at > 0)) return 0;
+    if (at >= static_cast<float>(count - 1)) return count - 1;
+    return static_cast<int>(at);
+}
+
 }  // namespace
 
 int SweepGrid::Column(float x) const {
-    // Truncation is the floor for every x inside the grid; those outside clamp to its edge.
-    return std::clamp(static_cast<int>((x - originX_) * inverseCell_), 0, columns_ - 1);
+    return CellAlong(x - originX_, inverseCell_, columns_);
 }
 
 int SweepGrid::Row(float z) const {
-    return std::clamp(static_cast<int>((z - originZ_) * inverseCell_), 0, rows_ - 1);
+    return CellAlong(z - originZ_, inverseCell_, rows_);
 }
 
 void SweepGrid::Build(const btCollisionObjectArray& objects) {
@@ -70,8 +78,8 @@ void SweepGrid::Build(const btCollisionObjectArray& objects) {
     inverseCell_ = 1 / cell;
     originX_ = lowX;
     originZ_ = lowZ;
-    columns_ = std::min(kMostCellsAcross, static_cast<int>((highX - lowX) * inverseCell_) + 1);
-    rows_ = std::min(kMostCellsAcross, static_cast<int>((highZ - lowZ) * inverseCell_) + 1);
+    columns_ = CellAlong(highX - lowX, inverseCell_, kMostCellsAcross) + 1;
+    rows_ = CellAlong(highZ - lowZ, inverseCell_, kMostCellsAcross) + 1;
 
     // A counting sort into the cells: count each cell's boxes, turn the counts into each
     // cell's end, then place every box by counting its cells' ends back down to their starts.
