@@ -623,9 +623,10 @@ void SceneImpl::RebuildBody(BodyProxy& b) {
 void SceneImpl::SyncBody(BodyProxy& b, float dt) {
     Rigidbody& rb = *b.rb;
     bool continuous = rb.collisionDetectionMode == CollisionDetectionMode::Continuous;
-    if (b.dirty || rb.isKinematic != b.kinematic || rb.gameObject().layer != b.layer ||
-        rb.mass != b.mass || rb.freezeRotation != b.freezeRotation || continuous != b.continuous)
-        RebuildBody(b);
+    const bool rebuild = b.dirty || rb.isKinematic != b.kinematic ||
+                         rb.gameObject().layer != b.layer || rb.mass != b.mass ||
+                         rb.freezeRotation != b.freezeRotation || continuous != b.continuous;
+    if (rebuild) RebuildBody(b);
     btRigidBody& body = *b.body;
     Vector3 pos = rb.transform().position();
     Quaternion rot = rb.transform().rotation();
@@ -633,10 +634,12 @@ void SceneImpl::SyncBody(BodyProxy& b, float dt) {
         // Bullet derives a kinematic body's velocity from its last two poses, so it pushes.
         Vector3 tp = dt > 0 && b.hasMovePosition ? b.movePosition : pos;
         Quaternion tr = dt > 0 && b.hasMoveRotation ? b.moveRotation : rot;
-        // A pose that stays the same is not written again: Bullet sees the body unchanged.
+        // A pose that stays the same is not written again: Bullet sees the body unchanged, and
+        // its bounds stand as they were (a standing squad's bodies are not looked at again).
         const btTransform pose = ToBt(tp, tr) * b.offset;
-        if (!(body.getWorldTransform() == pose)) body.setWorldTransform(pose);
-        if (b.inWorld && !syncingForStep) dynamics.updateSingleAabb(&body);
+        const bool moved = !(body.getWorldTransform() == pose);
+        if (moved) body.setWorldTransform(pose);
+        if (b.inWorld && !syncingForStep && (moved || rebuild)) dynamics.updateSingleAabb(&body);
         return;
     }
     bool moveNow = dt > 0 && (b.hasMovePosition || b.hasMoveRotation);
