@@ -132,29 +132,28 @@ void World::RunEndOfFrame() {
 
 // ---------------------------------------------------------------- objects
 
-GameObject* World::CreateGameObject(std::string name, Transform* parent) {
+GameObject* World::ListObject(std::string name, Transform* parent) {
     objects_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
     GameObject* go = objects_.back().get();
     go->worldSlot_ = objects_.size() - 1;
-    go->sceneId_ = parent ? parent->gameObject().sceneId_ : scenes_.active().id;
     if (parent) {
         go->transform_.parent_ = parent;
         parent->children_.push_back(&go->transform_);
     }
+    return go;
+}
+
+GameObject* World::CreateGameObject(std::string name, Transform* parent) {
+    GameObject* go = ListObject(std::move(name), parent);
+    go->sceneId_ = parent ? parent->gameObject().sceneId_ : scenes_.active().id;
     UpdateHierarchyActive(*go, parent ? parent->gameObject().activeInHierarchy_ : true);
     return go;
 }
 
 GameObject* World::CreateDetached(std::string name, Transform* parent) {
-    objects_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
-    GameObject* go = objects_.back().get();
-    go->worldSlot_ = objects_.size() - 1;
+    GameObject* go = ListObject(std::move(name), parent);
     go->detached_ = true;
     go->sceneId_ = scenes_.active().id;
-    if (parent) {
-        go->transform_.parent_ = parent;
-        parent->children_.push_back(&go->transform_);
-    }
     return go;
 }
 

@@ -150,6 +150,8 @@ class World {
     // Frees the objects in one pass over the world's lists (a scene of 50,000 objects is
     // thrown away as fast as it was built).
     void FreeObjects(const std::vector<GameObject*>& doomed);
+    // A new object at the end of the object list, under `parent` if one is given.
+    GameObject* ListObject(std::string name, Transform* parent);
     // The lists' slots: renumbered when the lists close up, cleared one by one before.
     void NumberObjects();
     void ClearSlot(const Component& c);

@@ -42,6 +42,11 @@ uint64_t PairKey(int a, int b) {
     return bits(a) << 32 | bits(b);
 }
 
+// The key of two colliders, whichever comes first.
+uint64_t KeyOf(const ColliderProxy& p0, const ColliderProxy& p1) {
+    return PairKey(std::min(p0.id, p1.id), std::max(p0.id, p1.id));
+}
+
 unsigned char HookOf(ContactReporter::Kind kind) {
     switch (kind) {
         case ContactReporter::Kind::TriggerEnter:
@@ -129,22 +134,16 @@ void ContactReporter::Gather() {
             // passed over before the rest is looked up.
             bool trigger = p0->trigger || p1->trigger;
             if (cp.getDistance() > (trigger ? kTriggerOverlap : kContactOffset)) continue;
-            if (!scene_.PairReportable(*p0, *p1, trigger, passes_)) continue;
-            if (Gone(*p0->collider) || Gone(*p1->collider)) continue;
-            const bool swap = p0->id > p1->id;
-            candidates_.push_back({PairKey(swap ? p1->id : p0->id, swap ? p0->id : p1->id),
-                                   cp.getDistance(), i, k, trigger});
+            if (!Reportable(*p0, *p1, trigger)) continue;
+            candidates_.push_back({KeyOf(*p0, *p1), cp.getDistance(), i, k, trigger});
         }
     }
     for (size_t i = 0; i < overlaps_.size(); ++i) {
         ColliderProxy* p0 = overlaps_[i].a;
         ColliderProxy* p1 = overlaps_[i].b;
         bool trigger = true;
-        if (!scene_.PairReportable(*p0, *p1, trigger, passes_)) continue;
-        if (Gone(*p0->collider) || Gone(*p1->collider)) continue;
-        const bool swap = p0->id > p1->id;
-        candidates_.push_back({PairKey(swap ? p1->id : p0->id, swap ? p0->id : p1->id), 0, -1,
-                               static_cast<int>(i), trigger});
+        if (!Reportable(*p0, *p1, trigger)) continue;
+        candidates_.push_back({KeyOf(*p0, *p1), 0, -1, static_cast<int>(i), trigger});
     }
     // Each pair keeps its deepest point. The small records are sorted and only the points kept
     // are read in full.
@@ -163,28 +162,15 @@ void ContactReporter::Gather() {
         if (c.manifold < 0) {
             // An overlap carries no point: trigger callbacks are not told where.
             const Overlap& o = overlaps_[static_cast<size_t>(c.point)];
-            const bool swap = o.a->id > o.b->id;
-            Touch t;
-            t.pa = swap ? o.b : o.a;
-            t.pb = swap ? o.a : o.b;
-            t.a = t.pa->id;
-            t.b = t.pb->id;
-            t.trigger = c.trigger;
-            touches_.push_back(t);
+            touches_.push_back(Ordered(o.a, o.b, c.trigger));
             continue;
         }
         btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(c.manifold);
         const btManifoldPoint& cp = m->getContactPoint(c.point);
         ColliderProxy* p0 = scene_.ProxyAt(m->getBody0(), cp.m_index0);
         ColliderProxy* p1 = scene_.ProxyAt(m->getBody1(), cp.m_index1);
-        Touch t;
-        const bool swap = p0->id > p1->id;
-        t.a = swap ? p1->id : p0->id;
-        t.b = swap ? p0->id : p1->id;
-        t.pa = swap ? p1 : p0;
-        t.pb = swap ? p0 : p1;
-        t.trigger = c.trigger;
-        t.distance = c.distance;
+        Touch t = Ordered(p0, p1, c.trigger);
+        const bool swap = t.pa != p0;
         t.point = ToHs((cp.getPositionWorldOnA() + cp.getPositionWorldOnB()) * 0.5f);
         // Bullet's normal points from body 1 towards body 0.
         Vector3 n = ToHs(cp.m_normalWorldOnB);
@@ -199,6 +185,23 @@ void ContactReporter::Gather() {
         }
 }
 
+ContactReporter::Touch ContactReporter::Ordered(ColliderProxy* p0, ColliderProxy* p1,
+                                                bool trigger) {
+    Touch t;
+    const bool swap = p0->id > p1->id;
+    t.pa = swap ? p1 : p0;
+    t.pb = swap ? p0 : p1;
+    t.a = t.pa->id;
+    t.b = t.pb->id;
+    t.trigger = trigger;
+    return t;
+}
+
+bool ContactReporter::Reportable(ColliderProxy& a, ColliderProxy& b, bool& trigger) const {
+    return scene_.PairReportable(a, b, trigger, passes_) && !Gone(*a.collider) &&
+           !Gone(*b.collider);
+}
+
 bool ContactReporter::ExitStillReportable(const Pair& p) const {
     Collider* a = p.ca.get();
     Collider* b = p.cb.get();
@@ -206,9 +209,8 @@ bool ContactReporter::ExitStillReportable(const Pair& p) const {
     auto* pa = static_cast<ColliderProxy*>(a->physicsHandle);
     auto* pb = static_cast<ColliderProxy*>(b->physicsHandle);
     if (!pa || !pb || pa->scene != &scene_ || pb->scene != &scene_) return false;
-    if (Gone(*a) || Gone(*b)) return false;
     bool trigger = false;
-    return scene_.PairReportable(*pa, *pb, trigger, passes_) && trigger == p.trigger;
+    return Reportable(*pa, *pb, trigger) && trigger == p.trigger;
 }
 
 void ContactReporter::Report() {

@@ -39,7 +39,6 @@ class ContactReporter {
         ColliderProxy* pa = nullptr;
         ColliderProxy* pb = nullptr;
         bool trigger = false;
-        float distance = 0;
         Vector3 point{0, 0, 0};
         Vector3 normal{0, 0, 0};  // from b towards a
         Vector3 velocityA{0, 0, 0}, velocityB{0, 0, 0};
@@ -77,6 +76,11 @@ class ContactReporter {
     void Gather();
     // Orders by pair key, keeping the order of equal keys.
     static void SortByPair(std::vector<Candidate>& items, std::vector<Candidate>& scratch);
+    // A touch of the two, the one with the lower id first.
+    static Touch Ordered(ColliderProxy* p0, ColliderProxy* p1, bool trigger);
+    // Whether the pair reports now (and whether as triggers): neither side is gone and the
+    // pair's layers and bodies allow it.
+    bool Reportable(ColliderProxy& a, ColliderProxy& b, bool& trigger) const;
     bool ExitStillReportable(const Pair& p) const;
     void Dispatch(std::vector<Event>& events);
     void Deliver(const Event& e, const Ref<Collider>& self, const Ref<Collider>& other,

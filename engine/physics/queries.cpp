@@ -283,9 +283,7 @@ bool PhysicsScene::RaycastAmong(const std::vector<Collider*>& candidates, const 
         for (const Collider* c : candidates) {
             const auto* p = c ? static_cast<const ColliderProxy*>(c->physicsHandle) : nullptr;
             if (!p || p->scene != &s) continue;
-            // The Bullet object that carries it: its own, or its rigid body's while in the world.
-            btCollisionObject* object = p->object.get();
-            if (!object && p->body && p->body->inWorld) object = p->body->body.get();
+            btCollisionObject* object = p->Carrier();
             btBroadphaseProxy* handle = object ? object->getBroadphaseHandle() : nullptr;
             if (handle && cb.PassesGroups(handle)) RayAgainstObject(*object, from, to, cb);
         }
@@ -432,8 +430,7 @@ void PhysicsScene::OverlapSphereBounds(const Vector3& center, float radius,
         for (int layer = 0; layer < 32; ++layer) {
             if (!s.LayerInMask(layer, layerMask)) continue;
             for (const ColliderProxy* p : s.layerMembers[layer]) {
-                const btCollisionObject* o = p->object.get();
-                if (!o && p->body && p->body->inWorld) o = p->body->body.get();
+                const btCollisionObject* o = p->Carrier();
                 const auto* proxy =
                     o ? static_cast<const btDbvtProxy*>(o->getBroadphaseHandle()) : nullptr;
                 if (proxy && proxy->leaf && Intersect(proxy->leaf->volume, box))

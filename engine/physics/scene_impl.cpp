@@ -52,9 +52,9 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                   const btDispatcherInfo& info) {
     const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-    if (TestTriggerPair(pair, dispatcher)) return;
     const bool still = a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject();
     const uint64_t stamp = still ? PairStamp(*a, *b) : 0;
+    if (TestTriggerPair(pair, dispatcher, stamp)) return;
     if (still && pair.m_algorithm && Kept(pair) == stamp) return;
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
     // Only a test that ran counts (Bullet skips pairs of two resting objects).
@@ -286,6 +286,11 @@ ColliderProxy* SceneImpl::AddCollider(Collider& c) {
     c.physicsHandle = raw;
     SyncCollider(*raw);
     return raw;
+}
+
+btCollisionObject* ColliderProxy::Carrier() const {
+    if (object) return object.get();
+    return body && body->inWorld ? body->body.get() : nullptr;
 }
 
 void SceneImpl::SetLayer(ColliderProxy& p, int layer) {

@@ -79,6 +79,10 @@ struct ColliderProxy : ProxyBase {
     Quaternion relRotation{1, 0, 0, 0};
     std::unique_ptr<BuiltShape> shape;
     std::unique_ptr<btCollisionObject> object;  // its own Bullet object, when not part of a body
+
+    // The Bullet object that carries it in the world: its own, or its rigid body's while the
+    // body is in the world; none otherwise.
+    btCollisionObject* Carrier() const;
 };
 
 struct BodyProxy : ProxyBase {

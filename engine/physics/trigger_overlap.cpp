@@ -140,13 +140,14 @@ btScalar SurfaceDistance(const PairShapes& s) {
 
 }  // namespace
 
-bool TestTriggerPair(btBroadphasePair& pair, btCollisionDispatcher& dispatcher) {
+bool TestTriggerPair(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                     uint64_t stillStamp) {
     const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
     // Two objects the solver never moves that have not changed since this pair was last tested
     // here stand as they stood: a standing crowd's triggers are not tested again at every step.
-    const bool still = a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject();
-    const uint64_t stamp = still ? PairStamp(*a, *b) | kTestedHere : 0;
+    const bool still = stillStamp != 0;
+    const uint64_t stamp = still ? stillStamp | kTestedHere : 0;
     const bool unchanged = still && !pair.m_algorithm && (Kept(pair) & ~kOverlapped) == stamp;
     if (unchanged && !(Kept(pair) & kOverlapped)) return true;
     ColliderProxy* pa = SoleCollider(*a);

@@ -31,7 +31,9 @@ inline uint64_t PairStamp(const btCollisionObject& a, const btCollisionObject& b
 
 // Tests the pair when it qualifies (a trigger on a side, both sides a sphere or a capsule, or a
 // sphere and a box, each the whole shape of its object) and tells the scene's contact reporter of
-// an overlap. Answers false, having done nothing, when the pair is left to Bullet.
-bool TestTriggerPair(btBroadphasePair& pair, btCollisionDispatcher& dispatcher);
+// an overlap. Answers false, having done nothing, when the pair is left to Bullet. `stillStamp`
+// is the objects' PairStamp when the solver moves neither of them, else 0.
+bool TestTriggerPair(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                     uint64_t stillStamp);
 
 }  // namespace hs::physics_detail
