@@ -13,6 +13,11 @@
 // pairs are simply dropped. The same holds when a pair stops qualifying (its layers are set to
 // ignore each other, a rigid body goes away, the collider moves to another scene). Level rules
 // count on this: a pickup that switches itself off on contact never reports leaving.
+//
+// A crowd's trigger pairs mostly stand still: those tested outside Bullet's manifolds keep in
+// Bullet's pair whether they count as touching, and come here only when that changes or when
+// someone listens to their stays. One whose Bullet pair goes (its objects re-added, or moved
+// apart) is kept aside until the next report: found touching again, it carries on.
 #include "engine/physics/contact_reporter.h"
 
 #include <algorithm>
@@ -69,10 +74,15 @@ bool Gone(const Collider& c) {
 
 }  // namespace
 
+void ContactReporter::BeginStep() {
+    ++passes_;
+    pairEvents_.clear();
+}
+
 void ContactReporter::DropCollider(int id) {
     // Noted now, dropped in one pass before the next comparison: a volley of shots ending
     // together does not scan every pair once for each shot.
-    if (!pairs_.empty()) dropped_.push_back(id);
+    if (!pairs_.empty() || !lost_.empty()) dropped_.push_back(id);
     if (dropped_.size() >= kDropBatch) ForgetDropped();
 }
 
@@ -83,7 +93,82 @@ void ContactReporter::ForgetDropped() {
         return std::binary_search(dropped_.begin(), dropped_.end(), id);
     };
     std::erase_if(pairs_, [&](const Pair& p) { return dropped(p.a) || dropped(p.b); });
+    if (std::erase_if(
+            lost_, [&](const LostPair& l) { return dropped(l.pair.a) || dropped(l.pair.b); }) > 0)
+        lostSorted_ = 0;
     dropped_.clear();
+    droppedSorted_ = 0;
+}
+
+bool ContactReporter::Dropped(int id) {
+    if (dropped_.empty()) return false;
+    if (droppedSorted_ != dropped_.size()) {
+        std::sort(dropped_.begin(), dropped_.end());
+        droppedSorted_ = dropped_.size();
+    }
+    return std::binary_search(dropped_.begin(), dropped_.end(), id);
+}
+
+ContactReporter::LostPair* ContactReporter::FindLost(uint64_t key) {
+    if (lost_.empty()) return nullptr;
+    // Pairs are lost in bursts (a crowd's objects re-added, shots leaving their last soldier's
+    // reach) and looked up at every new touch: the list is sorted once it has grown.
+    if (lost_.size() - lostSorted_ > 16) {
+        std::stable_sort(lost_.begin(), lost_.end(),
+                         [](const LostPair& x, const LostPair& y) { return x.key < y.key; });
+        lostSorted_ = lost_.size();
+    }
+    const auto sortedEnd = lost_.begin() + static_cast<long>(lostSorted_);
+    auto it = std::lower_bound(lost_.begin(), sortedEnd, key,
+                               [](const LostPair& l, uint64_t k) { return l.key < k; });
+    for (; it != sortedEnd && it->key == key; ++it)
+        if (!it->settled) return &*it;
+    for (auto tail = sortedEnd; tail != lost_.end(); ++tail)
+        if (tail->key == key && !tail->settled) return &*tail;
+    return nullptr;
+}
+
+bool ContactReporter::CarriesOn(uint64_t key, int a, int b, bool trigger, bool fromManifolds) {
+    // A collider that left the world since starts afresh, even when it is back already.
+    if (LostPair* lost = FindLost(key))
+        if (!Dropped(a) && !Dropped(b)) {
+            lost->settled = true;
+            return lost->pair.trigger == trigger;
+        }
+    if (!fromManifolds || pairs_.empty()) return false;
+    auto it = std::lower_bound(pairs_.begin(), pairs_.end(), std::pair{a, b},
+                               [](const Pair& p, const std::pair<int, int>& k) {
+                                   return p.a != k.first ? p.a < k.first : p.b < k.second;
+                               });
+    if (it == pairs_.end() || it->a != a || it->b != b || it->handedOver) return false;
+    if (Dropped(a) || Dropped(b)) return false;
+    it->handedOver = true;
+    return it->trigger == trigger;
+}
+
+bool ContactReporter::TriggerPairTested(ColliderProxy& a, ColliderProxy& b, bool overlapping,
+                                        bool touched) {
+    bool trigger = false;
+    const Touch t = Ordered(&a, &b, true);
+    const uint64_t key = PairKey(t.a, t.b);
+    if (!overlapping) {
+        // An end is reported while the pair still qualifies; else the touch just goes.
+        if (touched && Reportable(a, b, trigger) && trigger)
+            pairEvents_.push_back(Event{Kind::TriggerExit, t.pa->collider, t.pb->collider, key});
+        return false;
+    }
+    if (!Reportable(a, b, trigger) || !trigger) return false;
+    if (!touched && !CarriesOn(key, t.a, t.b, true, true))
+        pairEvents_.push_back(Event{Kind::TriggerEnter, t.pa->collider, t.pb->collider, key});
+    else if (HearsStays(a) || HearsStays(b))
+        pairEvents_.push_back(Event{Kind::TriggerStay, t.pa->collider, t.pb->collider, key});
+    return true;
+}
+
+void ContactReporter::PairLost(ColliderProxy& a, ColliderProxy& b) {
+    const Touch t = Ordered(&a, &b, true);
+    lost_.push_back(
+        LostPair{PairKey(t.a, t.b), Pair{t.a, t.b, true, t.pa->collider, t.pb->collider}});
 }
 
 void ContactReporter::SortByPair(std::vector<Candidate>& items, std::vector<Candidate>& scratch) {
@@ -138,13 +223,6 @@ void ContactReporter::Gather() {
             candidates_.push_back({KeyOf(*p0, *p1), cp.getDistance(), i, k, trigger});
         }
     }
-    for (size_t i = 0; i < overlaps_.size(); ++i) {
-        ColliderProxy* p0 = overlaps_[i].a;
-        ColliderProxy* p1 = overlaps_[i].b;
-        bool trigger = true;
-        if (!Reportable(*p0, *p1, trigger)) continue;
-        candidates_.push_back({KeyOf(*p0, *p1), 0, -1, static_cast<int>(i), trigger});
-    }
     // Each pair keeps its deepest point. The small records are sorted and only the points kept
     // are read in full.
     SortByPair(candidates_, sortScratch_);
@@ -159,12 +237,6 @@ void ContactReporter::Gather() {
     }
     candidates_.resize(kept);
     for (const Candidate& c : candidates_) {
-        if (c.manifold < 0) {
-            // An overlap carries no point: trigger callbacks are not told where.
-            const Overlap& o = overlaps_[static_cast<size_t>(c.point)];
-            touches_.push_back(Ordered(o.a, o.b, c.trigger));
-            continue;
-        }
         btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(c.manifold);
         const btManifoldPoint& cp = m->getContactPoint(c.point);
         ColliderProxy* p0 = scene_.ProxyAt(m->getBody0(), cp.m_index0);
@@ -198,8 +270,13 @@ ContactReporter::Touch ContactReporter::Ordered(ColliderProxy* p0, ColliderProxy
 }
 
 bool ContactReporter::Reportable(ColliderProxy& a, ColliderProxy& b, bool& trigger) const {
-    return scene_.PairReportable(a, b, trigger, passes_) && !Gone(*a.collider) &&
-           !Gone(*b.collider);
+    for (ColliderProxy* p : {&a, &b})
+        if (p->traitsReadAt != passes_) {
+            p->traitsReadAt = passes_;
+            p->traits = scene_.Traits(*p);
+            p->gone = Gone(*p->collider);
+        }
+    return !a.gone && !b.gone && scene_.PairReportable(a.traits, b.traits, trigger);
 }
 
 bool ContactReporter::ExitStillReportable(const Pair& p) const {
@@ -214,7 +291,6 @@ bool ContactReporter::ExitStillReportable(const Pair& p) const {
 }
 
 void ContactReporter::Report() {
-    ++passes_;
     ForgetDropped();
     Gather();
     next_.clear();
@@ -222,12 +298,16 @@ void ContactReporter::Report() {
     size_t i = 0, j = 0;
     auto enter = [&](const Touch& t) {
         Event e{t.trigger ? Kind::TriggerEnter : Kind::CollisionEnter, t.pa->collider,
-                t.pb->collider};
+                t.pb->collider, PairKey(t.a, t.b)};
         e.point = t.point;
         e.normal = t.normal;
         e.velocityA = t.velocityA;
         e.velocityB = t.velocityB;
         events_.push_back(std::move(e));
+    };
+    auto stay = [&](const Touch& t, const Pair& p) {
+        if (t.trigger && (HearsStays(*t.pa) || HearsStays(*t.pb)))
+            events_.push_back(Event{Kind::TriggerStay, p.ca, p.cb, PairKey(t.a, t.b)});
     };
     auto keep = [&](const Touch& t) {
         next_.push_back(Pair{t.a, t.b, t.trigger, t.pa->collider, t.pb->collider});
@@ -243,36 +323,69 @@ void ContactReporter::Report() {
             order = haveTouch ? -1 : 1;
         }
         if (order < 0) {
-            keep(touches_[i]);
-            enter(touches_[i]);
+            const Touch& t = touches_[i];
+            keep(t);
+            // A trigger pair tested outside the manifolds until now carries on here.
+            if (CarriesOn(PairKey(t.a, t.b), t.a, t.b, t.trigger, false))
+                stay(t, next_.back());
+            else
+                enter(t);
             ++i;
         } else if (order > 0) {
             const Pair& p = pairs_[j];
-            if (ExitStillReportable(p))
-                events_.push_back(
-                    Event{p.trigger ? Kind::TriggerExit : Kind::CollisionExit, p.ca, p.cb});
+            if (!p.handedOver && ExitStillReportable(p))
+                events_.push_back(Event{p.trigger ? Kind::TriggerExit : Kind::CollisionExit, p.ca,
+                                        p.cb, PairKey(p.a, p.b)});
             ++j;
         } else {
             const Touch& t = touches_[i];
             const bool changed = t.trigger != pairs_[j].trigger;
             if (changed)
                 enter(t);  // became solid or trigger: the old contact is dropped
-            else if (t.trigger && (HearsStays(*t.pa) || HearsStays(*t.pb)))
-                events_.push_back(Event{Kind::TriggerStay, pairs_[j].ca, pairs_[j].cb});
+            else
+                stay(t, pairs_[j]);
             // The same two colliders (ids are never reused): the pair carries on as it is.
             next_.push_back(std::move(pairs_[j]));
             next_.back().trigger = t.trigger;
+            next_.back().handedOver = false;
             ++i;
             ++j;
         }
     }
     pairs_.swap(next_);
+    // Lost pairs not found again have ended.
+    for (const LostPair& l : lost_)
+        if (!l.settled && ExitStillReportable(l.pair))
+            pairEvents_.push_back(Event{Kind::TriggerExit, l.pair.ca, l.pair.cb, l.key});
+    lost_.clear();
+    lostSorted_ = 0;
+    OrderEvents();
     // Callbacks may step this scene again; they then work on lists of their own.
     std::vector<Event> events;
-    events.swap(events_);
+    events.swap(ordered_);
     Dispatch(events);
     events.clear();
-    if (events_.capacity() < events.capacity()) events_.swap(events);
+    if (ordered_.capacity() < events.capacity()) ordered_.swap(events);
+}
+
+void ContactReporter::OrderEvents() {
+    ordered_.clear();
+    // Each pair has one event at most: the manifolds' come in pair order, the others are put
+    // in it here.
+    candidates_.clear();
+    for (size_t k = 0; k < pairEvents_.size(); ++k)
+        candidates_.push_back({pairEvents_[k].key, 0, static_cast<int>(k), 0, true});
+    SortByPair(candidates_, sortScratch_);
+    size_t m = 0;
+    for (const Candidate& c : candidates_) {
+        Event& e = pairEvents_[static_cast<size_t>(c.manifold)];
+        for (; m < events_.size() && events_[m].key < e.key; ++m)
+            ordered_.push_back(std::move(events_[m]));
+        ordered_.push_back(std::move(e));
+    }
+    for (; m < events_.size(); ++m) ordered_.push_back(std::move(events_[m]));
+    events_.clear();
+    pairEvents_.clear();
 }
 
 void ContactReporter::Dispatch(std::vector<Event>& events) {

@@ -161,6 +161,11 @@ void PairCache::removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy,
         btHashedOverlappingPairCache::removeOverlappingPairsContainingProxy(proxy, dispatcher);
 }
 
+void PairCache::cleanOverlappingPair(btBroadphasePair& pair, btDispatcher* dispatcher) {
+    ReleaseTriggerPair(pair, PairsForgotten(pair.m_pProxy0) || PairsForgotten(pair.m_pProxy1));
+    btHashedOverlappingPairCache::cleanOverlappingPair(pair, dispatcher);
+}
+
 void SceneImpl::ForgetPairsOfDoomed() {
     bool any = false;
     auto mark = [&any](btCollisionObject* o) {
@@ -474,10 +479,11 @@ void SceneImpl::SyncCollider(ColliderProxy& p) {
         if (has) p.shape = BuildShape(d, /*allowConcave=*/want == nullptr);
         if (!p.shape) return;
         if (want) {
+            // Out of the world before it changes: its pairs go as the shape they were found with.
+            MarkDirty(*want);
             p.body = want;
             want->children.push_back(&p);
             RelativePose(c, rb->transform(), p.relPosition, p.relRotation);
-            MarkDirty(*want);
         } else {
             CreateOwnObject(p);
         }
@@ -744,14 +750,8 @@ ColliderTraits SceneImpl::Traits(const ColliderProxy& p) const {
     return t;
 }
 
-bool SceneImpl::PairReportable(ColliderProxy& a, ColliderProxy& b, bool& trigger,
-                               uint64_t pass) const {
-    for (ColliderProxy* p : {&a, &b})
-        if (p->traitsReadAt != pass) {
-            p->traitsReadAt = pass;
-            p->traits = Traits(*p);
-        }
-    const ColliderTraits &ta = a.traits, &tb = b.traits;
+bool SceneImpl::PairReportable(const ColliderTraits& ta, const ColliderTraits& tb,
+                               bool& trigger) const {
     if (ta.rb && ta.rb == tb.rb) return false;
     if (!system.LayersCollide(ta.layer, tb.layer)) return false;
     trigger = ta.trigger || tb.trigger;

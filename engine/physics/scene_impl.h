@@ -69,11 +69,13 @@ struct ColliderProxy : ProxyBase {
     int layer = 0;
     int indexedLayer = -1;  // the layer whose members list holds it, and where
     size_t layerSlot = 0;
-    // Whether anyone listens to its stays, and its traits, as the contact reporter last asked
-    // (at its passes `staysAskedAt` and `traitsReadAt`): a crowd's collider is in dozens of
-    // overlapping pairs, and nothing changes either while one pass compares them.
+    // Whether anyone listens to its stays, its traits and whether it is gone (destroyed,
+    // disabled or inactive), as the contact reporter last asked (at its passes `staysAskedAt`
+    // and `traitsReadAt`): a crowd's collider is in dozens of overlapping pairs, and nothing
+    // changes any of them while one step's pairs are compared.
     uint64_t staysAskedAt = 0, traitsReadAt = 0;
     bool hearsStays = false;
+    bool gone = false;
     ColliderTraits traits;
     Vector3 relPosition{0, 0, 0};  // part of a body: pose in the body object's frame
     Quaternion relRotation{1, 0, 0, 0};
@@ -142,6 +144,9 @@ class PairCache : public btHashedOverlappingPairCache {
     void cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
     void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy,
                                                btDispatcher* dispatcher) override;
+    // Every pair that goes passes here first: a trigger touch it carried is handed to the
+    // contact reporter.
+    void cleanOverlappingPair(btBroadphasePair& pair, btDispatcher* dispatcher) override;
 };
 
 // Bullet's dispatcher, except that when its pools of contact manifolds and pair algorithms are
@@ -230,9 +235,8 @@ struct SceneImpl {
     // Lookups
     ColliderProxy* ProxyAt(const btCollisionObject* o, int childIndex) const;
     ColliderTraits Traits(const ColliderProxy& p) const;
-    // Whether the pair reports, and whether as triggers; `pass` is the contact reporter's, for
-    // whom the colliders' traits are read once a pass.
-    bool PairReportable(ColliderProxy& a, ColliderProxy& b, bool& trigger, uint64_t pass) const;
+    // Whether a pair of colliders with these traits reports, and whether as triggers.
+    bool PairReportable(const ColliderTraits& a, const ColliderTraits& b, bool& trigger) const;
     Vector3 VelocityOf(const ColliderProxy& p) const;
     // Collider::attachedRigidbody, answered from the last look-up while nothing it depends on
     // (the parents, the rigid bodies signed in) has changed since.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "engine/core/game_object.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/scene_impl.h"
 
 namespace hs::physics_detail {
@@ -10,7 +12,9 @@ namespace hs::physics_detail {
 namespace {
 
 // What a directly tested pair keeps of its last test, in the pair's spare pointer: whether the
-// shapes overlapped and, for two objects the solver never moves, the stamp they had then.
+// shapes overlapped, whether the contact reporter counts the pair as touching and, for two
+// objects the solver never moves, the stamp they had then.
+constexpr uint64_t kReported = uint64_t{1} << 60;
 constexpr uint64_t kTestedHere = uint64_t{1} << 61;
 constexpr uint64_t kOverlapped = uint64_t{1} << 62;
 
@@ -140,6 +144,18 @@ btScalar SurfaceDistance(const PairShapes& s) {
 
 }  // namespace
 
+namespace {
+
+// A pair Bullet takes over, or one whose objects no longer stand for single colliders: a touch
+// the reporter counts goes on from Bullet's manifolds, if they find one.
+bool LeaveToBullet(btBroadphasePair& pair) {
+    ReleaseTriggerPair(pair, false);
+    Keep(pair, 0);
+    return false;
+}
+
+}  // namespace
+
 bool TestTriggerPair(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                      uint64_t stillStamp) {
     const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
@@ -148,15 +164,16 @@ bool TestTriggerPair(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
     // here stand as they stood: a standing crowd's triggers are not tested again at every step.
     const bool still = stillStamp != 0;
     const uint64_t stamp = still ? stillStamp | kTestedHere : 0;
-    const bool unchanged = still && !pair.m_algorithm && (Kept(pair) & ~kOverlapped) == stamp;
+    const bool unchanged =
+        still && !pair.m_algorithm && (Kept(pair) & ~(kOverlapped | kReported)) == stamp;
     if (unchanged && !(Kept(pair) & kOverlapped)) return true;
     ColliderProxy* pa = SoleCollider(*a);
     ColliderProxy* pb = SoleCollider(*b);
-    if (!pa || !pb) return false;
+    if (!pa || !pb) return Kept(pair) & kTestedHere ? LeaveToBullet(pair) : false;
     if (!unchanged) {
-        if (!(pa->trigger || pb->trigger)) return false;
         PairShapes shapes;
-        if (!Describe(*a, *b, shapes)) return false;
+        if (!(pa->trigger || pb->trigger) || !Describe(*a, *b, shapes))
+            return Kept(pair) & kTestedHere ? LeaveToBullet(pair) : false;
         if (pair.m_algorithm) {
             // Tested by Bullet before: its algorithm and manifold go.
             pair.m_algorithm->~btCollisionAlgorithm();
@@ -167,11 +184,30 @@ bool TestTriggerPair(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
         // Two resting objects are not tested again; what they last found stands.
         if (dispatcher.needsCollision(a, b)) {
             const bool overlapping = SurfaceDistance(shapes) <= 0;
-            Keep(pair, (still ? stamp : kTestedHere) | (overlapping ? kOverlapped : 0));
+            Keep(pair, (still ? stamp : kTestedHere) | (overlapping ? kOverlapped : 0) |
+                           (Kept(pair) & kReported));
         }
     }
-    if (Kept(pair) & kOverlapped) pa->scene->contacts.NoteOverlap(*pa, *pb);
+    const uint64_t kept = Kept(pair);
+    const bool reported = pa->scene->contacts.TriggerPairTested(*pa, *pb, (kept & kOverlapped) != 0,
+                                                                (kept & kReported) != 0);
+    Keep(pair, reported ? kept | kReported : kept & ~kReported);
     return true;
+}
+
+void ReleaseTriggerPair(btBroadphasePair& pair, bool forgotten) {
+    if (!(Kept(pair) & kReported)) return;
+    Keep(pair, Kept(pair) & ~kReported);
+    const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    ColliderProxy* pa = a ? SoleCollider(*a) : nullptr;
+    ColliderProxy* pb = b ? SoleCollider(*b) : nullptr;
+    if (!pa || !pb) return;
+    auto doomed = [](const ColliderProxy& p) {
+        return p.collider->isMarkedForDestroy() || p.collider->gameObject().isMarkedForDestroy();
+    };
+    if (forgotten && (doomed(*pa) || doomed(*pb))) return;
+    pa->scene->contacts.PairLost(*pa, *pb);
 }
 
 }  // namespace hs::physics_detail

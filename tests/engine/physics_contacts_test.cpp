@@ -184,6 +184,47 @@ TEST(PhysicsContacts, SwitchedOffCollidersLeaveWithoutExit) {
     }
 }
 
+TEST(PhysicsContacts, TriggerTouchesCarryOnWhileTheirObjectsAreRebuilt) {
+    // Each change takes a touching pair's objects out of the physics world and puts them back,
+    // or moves the pair between the two ways it is tested: the touch goes on, with a stay at
+    // every step and no exit or enter in between.
+    struct Case {
+        const char* name;
+        std::function<void(World&, GameObject* zone, GameObject* runner)> change;
+    };
+    const Case cases[] = {
+        {"zone moves to a layer that still collides",
+         [](World&, GameObject* z, GameObject*) { z->layer = 10; }},
+        {"the layer matrix changes elsewhere",
+         [](World& w, GameObject*, GameObject*) { Physics::IgnoreLayerCollision(w, 8, 11); }},
+        {"runner's body gains a far collider, then loses it",
+         [](World& w, GameObject*, GameObject* r) {
+             GameObject* far = w.CreateGameObject("far", &r->transform());
+             far->transform().SetLocalPosition({10, 0, 0});
+             far->AddComponent<BoxCollider>();
+             g_contacts.clear();
+             w.Step(kFixed);
+             EXPECT_EQ(g_contacts, (Lines{"zone TriggerStay runner", "runner TriggerStay zone"}));
+             w.Destroy(far);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        GameObject* zone = Ball(w, "zone", {0, 0, 0}, 2, false);
+        zone->GetComponent<Collider>()->isTrigger = true;
+        zone->layer = 8;
+        GameObject* runner = Ball(w, "runner", {0, 0, 0}, 0.5f, true);
+        runner->layer = 9;
+        ASSERT_EQ(Frame(w), (Lines{"zone TriggerEnter runner", "runner TriggerEnter zone"}));
+        c.change(w, zone, runner);
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(Frame(w), (Lines{"zone TriggerStay runner", "runner TriggerStay zone"}));
+        runner->transform().SetPosition({5, 0, 0});
+        EXPECT_EQ(Frame(w), (Lines{"zone TriggerExit runner", "runner TriggerExit zone"}));
+    }
+}
+
 TEST(PhysicsContacts, SwitchedOffComponentsStillHearTheirObjectsContacts) {
     World w;
     GameObject* zone = Box(w, "zone", {0, 0, 0}, {2, 2, 2}, true);
