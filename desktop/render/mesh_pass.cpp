@@ -65,16 +65,14 @@ void MeshPass::Begin(double now) {
 void MeshPass::Add(const MeshRenderer& renderer, const FrameView& view) {
     const MeshFilter* filter = renderer.GetComponent<MeshFilter>();
     if (!filter) return;
-    const Mesh& mesh = filter->mesh;
-    // A filter naming a primitive holds a copy of it; draw the uploaded one unless game code
-    // has rebuilt the mesh since.
-    const FixedMesh* fixed = Primitive(filter->primitive);
+    const Mesh* mesh = filter->Current();
+    if (!mesh) return;
+    // A named primitive is drawn from its uploaded copy; a mesh built in code as it stands.
+    const FixedMesh* fixed = mesh == &filter->mesh ? nullptr : Primitive(filter->primitive);
     const Mesh* built = nullptr;
-    if (!fixed || !(mesh.vertices.empty() || (mesh.name == filter->primitive &&
-                                              mesh.vertices.size() == fixed->vertexCount()))) {
-        fixed = nullptr;
-        if (mesh.vertices.empty() || mesh.triangles.size() < 3) return;
-        built = &mesh;
+    if (!fixed) {
+        if (mesh->vertices.empty() || mesh->triangles.size() < 3) return;
+        built = mesh;
     }
     Matrix4 model = renderer.transform().localToWorldMatrix();
     // A shoe goes where the character's foot is posed.

@@ -91,11 +91,7 @@ namespace {
 const Mesh* SourceMesh(const MeshCollider& c) {
     if (!c.mesh.empty()) return Mesh::Primitive(c.mesh);
     const MeshFilter* mf = c.GetComponent<MeshFilter>();
-    if (!mf) return nullptr;
-    // Before the filter wakes (a scene being baked for navigation) its primitive is not
-    // copied in yet.
-    if (mf->mesh.vertices.empty() && !mf->primitive.empty()) return Mesh::Primitive(mf->primitive);
-    return &mf->mesh;
+    return mf ? mf->Current() : nullptr;
 }
 }  // namespace
 

@@ -4,9 +4,10 @@
 
 namespace hs {
 
-void MeshFilter::Awake() {
-    if (primitive.empty()) return;
-    if (const Mesh* m = Mesh::Primitive(primitive)) mesh = *m;
+const Mesh* MeshFilter::Current() const {
+    // A shot or a crate does not copy its primitive: a crowd makes dozens of them a frame.
+    if (mesh.vertices.empty() && !primitive.empty()) return Mesh::Primitive(primitive);
+    return &mesh;
 }
 
 HS_COMPONENT(MeshFilter) {

@@ -212,13 +212,14 @@ TEST_F(RenderScene, MeshFilterHoldsItsPrimitive) {
     GameObject* crate = w.Find("Crate");
     MeshFilter* filter = crate->GetComponent<MeshFilter>();
     ASSERT_NE(filter, nullptr);
-    EXPECT_EQ(filter->mesh.name, "Cube");
-    EXPECT_EQ(filter->mesh.vertices, Mesh::Primitive("Cube")->vertices);
+    EXPECT_EQ(filter->Current(), Mesh::Primitive("Cube"));
     EXPECT_EQ(crate->GetComponent<MeshRenderer>()->materials.at(0).name, "Wood");
 
     // A filter added in code starts empty and takes a mesh built at run time.
     MeshFilter* built = w.CreateGameObject("Cone")->AddComponent<MeshFilter>();
-    EXPECT_TRUE(built->mesh.vertices.empty());
+    EXPECT_TRUE(built->Current()->vertices.empty());
+    built->mesh = *Mesh::Primitive("Sphere");
+    EXPECT_EQ(built->Current(), &built->mesh);
 }
 
 TEST(RenderLoad, BadValuesNameTheFileAndField) {
