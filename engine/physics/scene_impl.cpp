@@ -44,6 +44,16 @@ bool Doomed(const Component& c) {
     return c.isMarkedForDestroy() || c.gameObject().isMarkedForDestroy();
 }
 
+// The signed-in colliders at and below `t`: the only ones a rigid body there can move (a
+// crowd's shots signing in and out leave every soldier as it is).
+template <class F>
+void ForEachColliderBelow(const Transform& t, F&& f) {
+    for (const auto& component : t.gameObject().components())
+        if (const auto* c = dynamic_cast<const Collider*>(component.get()))
+            if (auto* p = static_cast<ColliderProxy*>(c->physicsHandle)) f(*p);
+    for (const Transform* child : t.children()) ForEachColliderBelow(*child, f);
+}
+
 // A pair of objects that the solver never moves (static and kinematic ones, triggers of
 // either) only feeds the contact reports. While neither has changed since its pair was last
 // tested, testing again would find what the pair's manifold already holds: a standing crowd's
@@ -344,7 +354,7 @@ BodyProxy* SceneImpl::AddBody(Rigidbody& rb) {
     BodyProxy* raw = b.get();
     bodies.push_back(std::move(b));
     rb.physicsHandle = raw;
-    ++bodyEpoch;
+    ForEachColliderBelow(rb.transform(), [](ColliderProxy& p) { p.attachedStale = true; });
     return raw;
 }
 
@@ -353,18 +363,19 @@ void SceneImpl::RemoveBody(BodyProxy& b) {
     rb.velocity_ = ToHs(b.body->getLinearVelocity());
     rb.angularVelocity_ = ToHs(b.body->getAngularVelocity());
     rb.physicsHandle = nullptr;
-    ++bodyEpoch;
     TakeOutOfWorld(b);
     b.body->setCollisionShape(&emptyShape);
     b.compound.reset();
-    // Its colliders now stand alone or move with a rigid body further up.
+    // Its colliders now stand alone or move with a rigid body further up: those of its shape,
+    // and the others at and below its object (one moved elsewhere since finds out at its next
+    // sync, by its new parents).
     std::vector<ColliderProxy*>& affected = scratch_;
-    affected.clear();
-    for (auto& p : colliders)
-        if (p->body == &b || p->attached == &rb) {
-            p->body = nullptr;
-            affected.push_back(p.get());
-        }
+    affected.assign(b.children.begin(), b.children.end());
+    ForEachColliderBelow(rb.transform(), [&](ColliderProxy& p) {
+        p.attachedStale = true;
+        if (p.attached == &rb && p.body != &b) affected.push_back(&p);
+    });
+    for (ColliderProxy* p : affected) p->body = nullptr;
     b.children.clear();
     // Colliders going away with the body are not rebuilt on their own for the moment they have.
     for (ColliderProxy* p : affected)
@@ -426,21 +437,21 @@ Rigidbody* SceneImpl::FindAttached(ColliderProxy& p) {
     if (p.controller) return nullptr;  // controllers always stand alone
     // A new parent, or any change above, gives the transform a new pose stamp.
     const uint64_t stamp = p.collider->transform().poseStamp();
-    if (stamp == p.poseStamp && bodyEpoch == p.bodyEpoch) return p.attached;
+    if (stamp == p.poseStamp && !p.attachedStale) return p.attached;
     p.poseStamp = stamp;
     const uint64_t chain = ParentChain(*p.collider);
-    if (chain == p.parentChain && bodyEpoch == p.bodyEpoch) return p.attached;
+    if (chain == p.parentChain && !p.attachedStale) return p.attached;
     p.parentChain = chain;
-    p.bodyEpoch = bodyEpoch;
+    p.attachedStale = false;
     p.found = p.collider->attachedRigidbody();
     return p.found;
 }
 
 Rigidbody* SceneImpl::AttachedRigidbody(const ColliderProxy& p) const {
-    // A rigid body marked for removal is no longer found; one signing in or out changes the
-    // epoch.
-    if (!p.controller && p.bodyEpoch == bodyEpoch && !(p.found && p.found->isMarkedForDestroy()) &&
-        ParentChain(*p.collider) == p.parentChain)
+    // A rigid body marked for removal is no longer found; one signing in or out marks the
+    // look-up stale, and one found before the collider moved elsewhere is not looked at.
+    if (!p.controller && !p.attachedStale && ParentChain(*p.collider) == p.parentChain &&
+        !(p.found && p.found->isMarkedForDestroy()))
         return p.found;
     return p.collider->attachedRigidbody();
 }

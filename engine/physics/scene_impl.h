@@ -57,9 +57,10 @@ struct ColliderProxy : ProxyBase {
     CharacterController* controller = nullptr;  // set when the collider is one
     int id = 0;
     Rigidbody* attached = nullptr;  // the rigid body it moved with at the last sync
-    // What `attached` was found from: the parent chain and the rigid-body sign-ins then.
+    // What `attached` was found from: the parent chain then. A rigid body signing in or out at
+    // or above the collider marks the look-up stale.
     uint64_t parentChain = 0;
-    uint64_t bodyEpoch = ~0ull;
+    bool attachedStale = true;
     uint64_t poseStamp = 0;      // of the transform when `attached` was last looked up
     Rigidbody* found = nullptr;  // what that look-up answered
     BodyProxy* body = nullptr;   // set while it is part of that body's shape
@@ -202,7 +203,6 @@ struct SceneImpl {
     // layers (a soldier's obstacles) looks at their members instead of the whole scene.
     std::vector<ColliderProxy*> layerMembers[32];
     std::vector<std::unique_ptr<BodyProxy>> bodies;
-    uint64_t bodyEpoch = 0;               // counts rigid-body sign-ins and sign-outs
     std::vector<BodyProxy*> dirtyBodies;  // marked dirty since the last rebuild, in no order
     uint64_t nextSignIn = 0;
     long long syncedFrame = -1, syncedFixedStep = -1;

@@ -308,6 +308,52 @@ TEST(PhysicsContacts, ChildCollidersReportToTheirObjectAndTheBodysObject) {
                           "wall CollisionEnter nose", "zone TriggerEnter hull"}));
 }
 
+TEST(PhysicsContacts, ChildCollidersFollowTheRigidBodiesComingAndGoingAboveThem) {
+    // A ball on a child of "holder" (which has a kinematic body) sits in a trigger zone. The
+    // holder's body is destroyed; what the ball moves with then decides whether the pair
+    // reports.
+    struct Case {
+        const char* name;
+        bool bodyFurtherUp;  // "root", above the holder, has a body too
+        bool movedOutFirst;  // the ball moves to "elsewhere" before the body goes
+        Lines bodysLastFrame, afterwards;
+    };
+    const Lines stays{"zone TriggerStay ball", "ball TriggerStay zone"};
+    const Case cases[] = {
+        {"nothing moves it any more", false, false, stays, {}},
+        {"the body further up takes it", true, false, stays, stays},
+        {"it moved out of the holder first", false, true, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        Ball(w, "zone", {0, 0, 0}, 2, false)->GetComponent<Collider>()->isTrigger = true;
+        GameObject* root = w.CreateGameObject("root");
+        GameObject* holder = w.CreateGameObject("holder", &root->transform());
+        GameObject* elsewhere = w.CreateGameObject("elsewhere");
+        GameObject* ball = Ball(w, "ball", {0, 0, 0}, 0.5f, false);
+        ball->transform().SetParent(&holder->transform());
+        for (GameObject* carrier : {root, holder})
+            if (carrier == holder || c.bodyFurtherUp) {
+                auto* rb = carrier->AddComponent<Rigidbody>();
+                rb->isKinematic = true;
+                rb->useGravity = false;
+            }
+        ASSERT_EQ(Frame(w), (Lines{"zone TriggerEnter ball", "ball TriggerEnter zone"}));
+        if (c.movedOutFirst) ball->transform().SetParent(&elsewhere->transform());
+        w.Destroy(holder->GetComponent<Rigidbody>());
+        EXPECT_EQ(Frame(w), c.bodysLastFrame);  // it goes when the frame ends
+        EXPECT_EQ(Frame(w), c.afterwards);
+        EXPECT_EQ(ball->GetComponent<Collider>()->attachedRigidbody(),
+                  c.bodyFurtherUp ? root->GetComponent<Rigidbody>() : nullptr);
+        // A body where the ball now hangs makes it a mover again.
+        if (!c.bodyFurtherUp) {
+            ball->transform().parent()->gameObject().AddComponent<Rigidbody>()->isKinematic = true;
+            EXPECT_EQ(Frame(w), (Lines{"zone TriggerEnter ball", "ball TriggerEnter zone"}));
+        }
+    }
+}
+
 TEST(PhysicsContacts, BothSidesHearAContactEvenWhenTheFirstSwitchesItselfOff) {
     World w;
     // Made first, so its side is called first.
