@@ -103,7 +103,7 @@ class StressArena {
         alliesWanted_ = kFullAllies * percent / 100;
         shotsWanted_ = kFullShots * percent / 100;
         try {
-            Build(percent, mode);
+            Build(mode);
         } catch (const std::exception& e) {
             error_ = e.what();
         }
@@ -175,7 +175,7 @@ class StressArena {
     }
 
   private:
-    void Build(int percent, Mode mode) {
+    void Build(Mode mode) {
         auto library = AssetLibrary::Open(HS_ASSETS_DIR, "shooter.json");
         w_.SetSceneSource(library);
         w_.LoadSceneNow(0);
@@ -197,15 +197,20 @@ class StressArena {
         for (Enemy* e : ownEnemies) w_.Destroy(&e->gameObject());
         for (AllieSoldier* s : ownSoldiers) w_.Destroy(&s->gameObject());
 
-        // Posts: pairs facing each other, one pair per cell of a grid. A smaller crowd takes a
-        // part of the rectangle in proportion, so every size has the same density.
-        const float scale = std::sqrt(static_cast<float>(percent) / 100);
-        const float midX = (kMinX + kMaxX) / 2, midZ = (kMinZ + kMaxZ) / 2;
-        const float minX = midX - (kMaxX - kMinX) * scale / 2, width = (kMaxX - kMinX) * scale;
-        const float minZ = midZ - (kMaxZ - kMinZ) * scale / 2, depth = (kMaxZ - kMinZ) * scale;
+        // Posts: pairs facing each other, one pair per cell of a grid. The full crowd's grid
+        // fills the rectangle; a smaller crowd takes as many cells of the same size as it
+        // needs, around the middle, so every size has the same spacing between squads.
+        auto gridFor = [](int pairs, int& cols, int& rows) {
+            cols = std::max(1, static_cast<int>(std::ceil(std::sqrt(pairs * 1.0))));
+            rows = (pairs + cols - 1) / cols;
+        };
+        int fullCols = 0, fullRows = 0, cols = 0, rows = 0;
+        gridFor((kFullEnemies + 1) / 2, fullCols, fullRows);
         const int pairs = (enemiesWanted_ + 1) / 2;
-        const int cols = std::max(1, static_cast<int>(std::ceil(std::sqrt(pairs * 1.0))));
-        const int rows = (pairs + cols - 1) / cols;
+        gridFor(pairs, cols, rows);
+        const float width = (kMaxX - kMinX) * static_cast<float>(cols) / fullCols;
+        const float depth = (kMaxZ - kMinZ) * static_cast<float>(rows) / fullRows;
+        const float minX = (kMinX + kMaxX - width) / 2, minZ = (kMinZ + kMaxZ - depth) / 2;
         struct Post {
             Vector3 at;
             float yaw;
