@@ -156,6 +156,7 @@ void AllieSoldier::MakeAllie(GameObject* g, Vector3 pos, Animator* anims) {
     if (IBlastTarget* leader = ParentInstinct.get()) {
         ModelMaterials = leader->GetMaterials();
         ShowModelMaterials(ModelMaterials, smr.get());
+        ReserveColors(ModelMaterials, savedColors_, flashColors_);
     }
     if (_animsController) _animsController->SetTrigger("Allied");
     if (auto* tween = GetComponent<TweenAnimation>()) world().Destroy(tween);

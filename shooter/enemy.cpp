@@ -92,6 +92,7 @@ void Enemy::Start() {
     Allies.clear();
     smr = GetComponentInChildren<SkinnedMeshRenderer>();
     ModelMaterials = ModelMaterialsOf(smr.get());
+    ReserveColors(ModelMaterials, savedColors_, flashColors_);
     Random& random = world().random();
     firePower = random.Range(0.1f, 0.15f);
     DamageByHit = CurrentMode() == GameModes::FPS ? random.Range(30, 50) : random.Range(5, 10);

@@ -35,6 +35,9 @@ constexpr float kBoxRelativeSlack = 1e-3f;
 // sized ahead (larger ones simply grow).
 constexpr size_t kObstaclesReserved = 16;
 constexpr int kMostConeSteps = 4096;
+// Targets in range and in sight a search starts with room for: in a crowd's battle the lists
+// seldom grow while it goes on.
+constexpr size_t kTargetsReserved = 64;
 
 bool IsCombatantTag(const GameObject& go) {
     return go.CompareTag("NPC") || go.CompareTag("Player") || go.CompareTag("Partner");
@@ -80,6 +83,8 @@ void FieldOfView::Start() {
         mesh->name = kViewMeshName;
     }
     EnemyBehaviour = GetComponent<Enemy>();
+    inRange_.reserve(kTargetsReserved);
+    visibleTargets.reserve(kTargetsReserved);
     StartRoutine(FindTargetsWithDelay(kSearchDelay));
 }
 

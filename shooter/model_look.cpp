@@ -45,6 +45,12 @@ void SaveColors(const std::vector<Material>& materials, std::vector<Color>& out)
     for (const Material& m : materials) out.push_back(m.color);
 }
 
+void ReserveColors(const std::vector<Material>& materials, std::vector<Color>& saved,
+                   std::vector<Color>& flashed) {
+    saved.reserve(materials.size());
+    flashed.reserve(materials.size());
+}
+
 void RestoreColors(std::vector<Material>& materials, const std::vector<Color>& saved,
                    SkinnedMeshRenderer* smr) {
     const size_t n = std::min(materials.size(), saved.size());

@@ -17,6 +17,10 @@ std::vector<Material> ModelMaterialsOf(const SkinnedMeshRenderer* smr);
 void ShowModelMaterials(const std::vector<Material>& materials, SkinnedMeshRenderer* smr);
 // The main colour of every material, in order.
 void SaveColors(const std::vector<Material>& materials, std::vector<Color>& out);
+// Sizes lists of saved colours for the model's materials, when its materials are known: a
+// soldier's first hit in a battle then allocates nothing.
+void ReserveColors(const std::vector<Material>& materials, std::vector<Color>& saved,
+                   std::vector<Color>& flashed);
 // Gives the materials the saved colours back, in order, and shows them.
 void RestoreColors(std::vector<Material>& materials, const std::vector<Color>& saved,
                    SkinnedMeshRenderer* smr);

@@ -171,8 +171,15 @@ void SweepBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo,
 }
 
 void SweepingDynamicsWorld::createPredictiveContacts(btScalar timeStep) {
+    // As Bullet's own, except that the last step's list of predictive manifolds is emptied in
+    // place: Bullet frees it, and a battle's shots then allocate it again at every step.
+    for (int i = 0; i < m_predictiveManifolds.size(); ++i)
+        m_dispatcher1->releaseManifold(m_predictiveManifolds[i]);
+    m_predictiveManifolds.resize(0);
     sweeps_.BeginStepSweeps(getCollisionObjectArray());
-    btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
+    if (m_nonStaticRigidBodies.size() > 0)
+        createPredictiveContactsInternal(&m_nonStaticRigidBodies[0], m_nonStaticRigidBodies.size(),
+                                         timeStep);
     sweeps_.EndStepSweeps();
 }
 
