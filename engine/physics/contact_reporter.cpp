@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <exception>
 #include <string>
+#include <utility>
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
@@ -149,26 +150,28 @@ bool ContactReporter::CarriesOn(uint64_t key, int a, int b, bool trigger, bool f
 bool ContactReporter::TriggerPairTested(ColliderProxy& a, ColliderProxy& b, bool overlapping,
                                         bool touched) {
     bool trigger = false;
-    const Touch t = Ordered(&a, &b, true);
-    const uint64_t key = PairKey(t.a, t.b);
+    const auto [first, second] = a.id < b.id ? std::pair{&a, &b} : std::pair{&b, &a};
+    const uint64_t key = PairKey(first->id, second->id);
+    auto note = [&](Kind kind) {
+        pairEvents_.push_back(Event{kind, first->collider, second->collider, key});
+    };
     if (!overlapping) {
         // An end is reported while the pair still qualifies; else the touch just goes.
-        if (touched && Reportable(a, b, trigger) && trigger)
-            pairEvents_.push_back(Event{Kind::TriggerExit, t.pa->collider, t.pb->collider, key});
+        if (touched && Reportable(a, b, trigger) && trigger) note(Kind::TriggerExit);
         return false;
     }
     if (!Reportable(a, b, trigger) || !trigger) return false;
-    if (!touched && !CarriesOn(key, t.a, t.b, true, true))
-        pairEvents_.push_back(Event{Kind::TriggerEnter, t.pa->collider, t.pb->collider, key});
+    if (!touched && !CarriesOn(key, first->id, second->id, true, true))
+        note(Kind::TriggerEnter);
     else if (HearsStays(a) || HearsStays(b))
-        pairEvents_.push_back(Event{Kind::TriggerStay, t.pa->collider, t.pb->collider, key});
+        note(Kind::TriggerStay);
     return true;
 }
 
 void ContactReporter::PairLost(ColliderProxy& a, ColliderProxy& b) {
-    const Touch t = Ordered(&a, &b, true);
-    lost_.push_back(
-        LostPair{PairKey(t.a, t.b), Pair{t.a, t.b, true, t.pa->collider, t.pb->collider}});
+    const auto [first, second] = a.id < b.id ? std::pair{&a, &b} : std::pair{&b, &a};
+    lost_.push_back(LostPair{PairKey(first->id, second->id),
+                             Pair{first->id, second->id, true, first->collider, second->collider}});
 }
 
 void ContactReporter::SortByPair(std::vector<Candidate>& items, std::vector<Candidate>& scratch) {
