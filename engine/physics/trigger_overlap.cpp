@@ -142,10 +142,6 @@ btScalar SurfaceDistance(const PairShapes& s) {
     return s.boxed ? SurfaceDistance(s.a, s.box) : SurfaceDistance(s.a, s.b);
 }
 
-}  // namespace
-
-namespace {
-
 // A pair Bullet takes over, or one whose objects no longer stand for single colliders: a touch
 // the reporter counts goes on from Bullet's manifolds, if they find one.
 bool LeaveToBullet(btBroadphasePair& pair) {
