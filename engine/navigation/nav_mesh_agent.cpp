@@ -201,13 +201,10 @@ void NavMeshAgent::Simulate(float dt) {
         Coast(dt);
     // The height depends on the polygon and the ground position only: a squad standing in
     // formation does not look it up again at every frame (unless something else set it).
-    if (poly_ != heightPoly_ || position_.x != heightX_ || position_.z != heightZ_ ||
-        position_.y != heightY_ || generation_ != heightGeneration_) {
+    if (poly_ != heightPoly_ || position_ != heightAt_ || generation_ != heightGeneration_) {
         position_.y = sys->SurfaceHeight(poly_, position_, position_.y);
         heightPoly_ = poly_;
-        heightX_ = position_.x;
-        heightY_ = position_.y;
-        heightZ_ = position_.z;
+        heightAt_ = position_;
         heightGeneration_ = generation_;
     }
     if (updatePosition) WriteTransform();

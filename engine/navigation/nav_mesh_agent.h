@@ -89,7 +89,7 @@ class NavMeshAgent : public Component {
     Vector3 lastWritten_{0, 0, 0};  // the transform position the agent last set
     // Where the surface height was last looked up, and what it was: a standing agent keeps it.
     dtPolyRef heightPoly_ = 0;
-    float heightX_ = 0, heightY_ = 0, heightZ_ = 0;
+    Vector3 heightAt_{0, 0, 0};
     int heightGeneration_ = -1;
 };
 

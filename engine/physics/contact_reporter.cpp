@@ -89,13 +89,9 @@ void ContactReporter::DropCollider(int id) {
 
 void ContactReporter::ForgetDropped() {
     if (dropped_.empty()) return;
-    std::sort(dropped_.begin(), dropped_.end());
-    auto dropped = [this](int id) {
-        return std::binary_search(dropped_.begin(), dropped_.end(), id);
-    };
-    std::erase_if(pairs_, [&](const Pair& p) { return dropped(p.a) || dropped(p.b); });
+    std::erase_if(pairs_, [&](const Pair& p) { return Dropped(p.a) || Dropped(p.b); });
     if (std::erase_if(
-            lost_, [&](const LostPair& l) { return dropped(l.pair.a) || dropped(l.pair.b); }) > 0)
+            lost_, [&](const LostPair& l) { return Dropped(l.pair.a) || Dropped(l.pair.b); }) > 0)
         lostSorted_ = 0;
     dropped_.clear();
     droppedSorted_ = 0;

@@ -40,10 +40,6 @@ struct PairOfMarkedProxy : btOverlapCallback {
     }
 };
 
-bool Doomed(const Component& c) {
-    return c.isMarkedForDestroy() || c.gameObject().isMarkedForDestroy();
-}
-
 // The signed-in colliders at and below `t`: the only ones a rigid body there can move (a
 // crowd's shots signing in and out leave every soldier as it is).
 template <class F>
@@ -174,6 +170,10 @@ void PairCache::removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy,
 void PairCache::cleanOverlappingPair(btBroadphasePair& pair, btDispatcher* dispatcher) {
     ReleaseTriggerPair(pair, PairsForgotten(pair.m_pProxy0) || PairsForgotten(pair.m_pProxy1));
     btHashedOverlappingPairCache::cleanOverlappingPair(pair, dispatcher);
+}
+
+bool Doomed(const Component& c) {
+    return c.isMarkedForDestroy() || c.gameObject().isMarkedForDestroy();
 }
 
 void SceneImpl::ForgetPairsOfDoomed() {

@@ -21,6 +21,7 @@
 
 namespace hs {
 class Collider;
+class Component;
 class CharacterController;
 class Rigidbody;
 class PhysicsSystem;
@@ -262,6 +263,9 @@ struct SceneImpl {
     std::vector<ColliderProxy*> scratch_;     // reused by RemoveBody, so removals do not allocate
     std::vector<BodyProxy*> rebuildScratch_;  // reused by RebuildDirtyBodies
 };
+
+// A component, or its object, marked for destruction at the end of the frame.
+bool Doomed(const Component& c);
 
 // Pose of a collider's shape centre in the frame of the rigid body's object (position scaled by
 // the object's scale), read from the local transforms in between.

@@ -71,7 +71,8 @@ class SweepBroadphase : public btDbvtBroadphase {
     bool gridBuilt_ = false;
 };
 
-// The dynamics world that opens the grid for its two sweeping phases.
+// The dynamics world that opens the grid for its two sweeping phases (and keeps its list of
+// predictive contacts from one step to the next).
 class SweepingDynamicsWorld : public btDiscreteDynamicsWorld {
   public:
     SweepingDynamicsWorld(btDispatcher* dispatcher, SweepBroadphase* broadphase,

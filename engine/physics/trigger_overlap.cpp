@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "engine/core/game_object.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/scene_impl.h"
 
@@ -199,10 +198,7 @@ void ReleaseTriggerPair(btBroadphasePair& pair, bool forgotten) {
     ColliderProxy* pa = a ? SoleCollider(*a) : nullptr;
     ColliderProxy* pb = b ? SoleCollider(*b) : nullptr;
     if (!pa || !pb) return;
-    auto doomed = [](const ColliderProxy& p) {
-        return p.collider->isMarkedForDestroy() || p.collider->gameObject().isMarkedForDestroy();
-    };
-    if (forgotten && (doomed(*pa) || doomed(*pb))) return;
+    if (forgotten && (Doomed(*pa->collider) || Doomed(*pb->collider))) return;
     pa->scene->contacts.PairLost(*pa, *pb);
 }
 
