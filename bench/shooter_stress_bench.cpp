@@ -14,9 +14,11 @@
 //    when fewer than the target are in flight the benchmark fires the difference from
 //    random enemies' muzzles (those launches are not timed nor counted as the frame's).
 //  - StressFrame/holdfire: the same crowd at peace (the shipped sight mask sees only the
-//    player, who is absent), with the target number of shots fired high above the arena
-//    before the measurement: a frame with nothing spawned, so "allocs/frame" is what the
-//    soldiers, their cones and the engine allocate on their own.
+//    player, who is absent), with the target number of shots flying high above the arena
+//    (fired before the measurement, and topped up between frames as they expire): frames
+//    where the game spawns nothing, so "allocs/frame" is what the soldiers, their cones and
+//    the engine allocate on their own. At peace the enemies wander every 3 seconds and their
+//    squads walk after them for about 2: the measurement spans two of those cycles.
 //  - SightSearch, ConeRebuild: one sight search, or one cone rebuild, of every enemy of the
 //    battle arena, on their own (the world is not stepped).
 //
@@ -24,11 +26,11 @@
 // and Detour take from malloc directly, also shown alone as "lib allocs/frame"),
 // "spawned/frame" (objects the game made during the frame), "effects/frame" (those that are not
 // shots), "shots" (shots in flight, mean), "p95 ms" and "worst ms" (frame times),
-// "topups/frame" (shots the benchmark fired), "allocs/launch" (allocations of one shot launch:
-// in battle those of the top-ups, fired among the fighting crowd; at peace those of the batch
-// fired before the measurement), "unspawned allocs/frame"
-// (allocs/frame less the launches' share: what the shots' later life — start, trail, contacts,
-// removal — and everything else allocate), "enemies", "allies".
+// "topups/frame" (shots the benchmark fired between frames), "allocs/launch" (allocations of one
+// shot launch: in battle those of the top-ups, fired among the fighting crowd; at peace those of
+// the batch fired before the measurement), "unspawned allocs/frame" (allocs/frame less the
+// launches' share: what the shots' later life — start, trail, contacts, removal — and everything
+// else allocate), "enemies", "allies".
 #include <DetourAlloc.h>
 #include <LinearMath/btAlignedAllocator.h>
 #include <benchmark/benchmark.h>
@@ -148,8 +150,14 @@ class StressArena {
         watermark_ = top;
         return n;
     }
-    // Fires from random enemies' muzzles until `wanted` shots are in flight; answers how many.
-    int TopUpShots(int inFlight) {
+    // Fires until the target number of shots is in flight (in battle from random enemies'
+    // muzzles, at peace overhead); answers how many.
+    int TopUpShots(Mode mode, int inFlight) {
+        if (mode == Mode::HoldFire) {
+            const int missing = std::max(0, shotsWanted_ - inFlight);
+            FireOverhead(missing);
+            return missing;
+        }
         int fired = 0;
         Random& random = w_.random();
         for (; inFlight + fired < shotsWanted_; ++fired) {
@@ -160,13 +168,14 @@ class StressArena {
         }
         return fired;
     }
-    // Shots fired high above the arena, side by side in one direction: they meet nothing and
-    // fly their whole life.
+    // Shots fired high above the arena, in rows of 50 side by side in one direction, each
+    // shot on a row of its own: they meet nothing and fly their whole life.
     void FireOverhead(int count) {
-        for (int i = 0; i < count; ++i) {
-            Enemy* e = enemies_[i % enemies_.size()].get();
+        for (int k = 0; k < count; ++k, ++overheadFired_) {
+            const int i = overheadFired_;
+            Enemy* e = enemies_[static_cast<size_t>(i) % enemies_.size()].get();
             const Vector3 at{kMinX + 2.0f * static_cast<float>(i % 50), kShotHeight,
-                             kMinZ + 2.0f * static_cast<float>(i / 50)};
+                             kMinZ + 2.0f * static_cast<float>((i / 50) % 50)};
             LaunchShot(e->gameObject(), at, {1, 0, 0});
         }
     }
@@ -285,6 +294,7 @@ class StressArena {
     std::vector<Ref<Enemy>> enemies_;
     std::vector<Ref<FieldOfView>> sight_;
     int watermark_ = 0;
+    int overheadFired_ = 0;
     std::string error_;
 };
 
@@ -328,15 +338,13 @@ void BM_StressFrame(benchmark::State& state, Mode mode) {
     }
     arena.TakeSpawned();
     for (auto _ : state) {
-        if (mode == Mode::Battle) {
-            state.PauseTiming();
-            const int inFlight = arena.ShotsInFlight();
-            const long beforeTopUp = AllAllocations();
-            topups += arena.TopUpShots(inFlight);
-            topupAllocs += AllAllocations() - beforeTopUp;
-            arena.TakeSpawned();
-            state.ResumeTiming();
-        }
+        state.PauseTiming();
+        const int inFlight = arena.ShotsInFlight();
+        const long beforeTopUp = AllAllocations();
+        topups += arena.TopUpShots(mode, inFlight);
+        topupAllocs += AllAllocations() - beforeTopUp;
+        arena.TakeSpawned();
+        state.ResumeTiming();
         const long before = AllAllocations(), libraryBefore = LibraryAllocations();
         const auto start = std::chrono::steady_clock::now();
         arena.world().Step(kDt);
@@ -366,7 +374,7 @@ void BM_StressFrame(benchmark::State& state, Mode mode) {
     state.counters["shots"] = static_cast<double>(shots) / n;
     state.counters["p95 ms"] = Percentile(times, 0.95);
     state.counters["worst ms"] = times.empty() ? 0 : *std::max_element(times.begin(), times.end());
-    if (mode == Mode::Battle) state.counters["topups/frame"] = static_cast<double>(topups) / n;
+    state.counters["topups/frame"] = static_cast<double>(topups) / n;
     Population(state, arena);
 }
 
@@ -410,7 +418,7 @@ static void BM_ShooterConeRebuild(benchmark::State& state) {
     BM_Sight(state, true);
 }
 // Fixed frame counts, so every size measures the same stretch of play: five seconds of
-// battle; two seconds at peace (the overhead shots live three).
+// battle; six at peace (two of the enemies' wander cycles).
 BENCHMARK(BM_ShooterStressFrame_Battle)
     ->Arg(25)
     ->Arg(50)
@@ -421,7 +429,7 @@ BENCHMARK(BM_ShooterStressFrame_HoldFire)
     ->Arg(25)
     ->Arg(50)
     ->Arg(100)
-    ->Iterations(120)
+    ->Iterations(360)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ShooterSightSearch)
     ->Arg(25)
