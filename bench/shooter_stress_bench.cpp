@@ -168,8 +168,8 @@ class StressArena {
         }
         return fired;
     }
-    // Shots fired high above the arena, in rows of 50 side by side in one direction, each
-    // shot on a row of its own: they meet nothing and fly their whole life.
+    // Shots fired high above the arena, in rows of 50 side by side in one direction, each new
+    // row beside the ones before: they meet nothing and fly their whole life.
     void FireOverhead(int count) {
         for (int k = 0; k < count; ++k, ++overheadFired_) {
             const int i = overheadFired_;

@@ -146,10 +146,10 @@ bool ContactReporter::CarriesOn(uint64_t key, int a, int b, bool trigger, bool f
 bool ContactReporter::TriggerPairTested(ColliderProxy& a, ColliderProxy& b, bool overlapping,
                                         bool touched) {
     bool trigger = false;
-    const auto [first, second] = a.id < b.id ? std::pair{&a, &b} : std::pair{&b, &a};
-    const uint64_t key = PairKey(first->id, second->id);
+    const Touch t = Ordered(&a, &b, true);
+    const uint64_t key = PairKey(t.a, t.b);
     auto note = [&](Kind kind) {
-        pairEvents_.push_back(Event{kind, first->collider, second->collider, key});
+        pairEvents_.push_back(Event{kind, t.pa->collider, t.pb->collider, key});
     };
     if (!overlapping) {
         // An end is reported while the pair still qualifies; else the touch just goes.
@@ -157,7 +157,7 @@ bool ContactReporter::TriggerPairTested(ColliderProxy& a, ColliderProxy& b, bool
         return false;
     }
     if (!Reportable(a, b, trigger) || !trigger) return false;
-    if (!touched && !CarriesOn(key, first->id, second->id, true, true))
+    if (!touched && !CarriesOn(key, t.a, t.b, true, true))
         note(Kind::TriggerEnter);
     else if (HearsStays(a) || HearsStays(b))
         note(Kind::TriggerStay);
@@ -165,9 +165,9 @@ bool ContactReporter::TriggerPairTested(ColliderProxy& a, ColliderProxy& b, bool
 }
 
 void ContactReporter::PairLost(ColliderProxy& a, ColliderProxy& b) {
-    const auto [first, second] = a.id < b.id ? std::pair{&a, &b} : std::pair{&b, &a};
-    lost_.push_back(LostPair{PairKey(first->id, second->id),
-                             Pair{first->id, second->id, true, first->collider, second->collider}});
+    const Touch t = Ordered(&a, &b, true);
+    lost_.push_back(
+        LostPair{PairKey(t.a, t.b), Pair{t.a, t.b, true, t.pa->collider, t.pb->collider}});
 }
 
 void ContactReporter::SortByPair(std::vector<Candidate>& items, std::vector<Candidate>& scratch) {

@@ -141,11 +141,14 @@ btScalar SurfaceDistance(const PairShapes& s) {
     return s.boxed ? SurfaceDistance(s.a, s.box) : SurfaceDistance(s.a, s.b);
 }
 
-// A pair Bullet takes over, or one whose objects no longer stand for single colliders: a touch
-// the reporter counts goes on from Bullet's manifolds, if they find one.
+// A pair left to Bullet. One tested here until now (its objects no longer stand for single
+// colliders, or its shapes changed kind) forgets it: a touch the reporter counts goes on from
+// Bullet's manifolds, if they find one.
 bool LeaveToBullet(btBroadphasePair& pair) {
-    ReleaseTriggerPair(pair, false);
-    Keep(pair, 0);
+    if (Kept(pair) & kTestedHere) {
+        ReleaseTriggerPair(pair, false);
+        Keep(pair, 0);
+    }
     return false;
 }
 
@@ -164,11 +167,10 @@ bool TestTriggerPair(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
     if (unchanged && !(Kept(pair) & kOverlapped)) return true;
     ColliderProxy* pa = SoleCollider(*a);
     ColliderProxy* pb = SoleCollider(*b);
-    if (!pa || !pb) return Kept(pair) & kTestedHere ? LeaveToBullet(pair) : false;
+    if (!pa || !pb) return LeaveToBullet(pair);
     if (!unchanged) {
         PairShapes shapes;
-        if (!(pa->trigger || pb->trigger) || !Describe(*a, *b, shapes))
-            return Kept(pair) & kTestedHere ? LeaveToBullet(pair) : false;
+        if (!(pa->trigger || pb->trigger) || !Describe(*a, *b, shapes)) return LeaveToBullet(pair);
         if (pair.m_algorithm) {
             // Tested by Bullet before: its algorithm and manifold go.
             pair.m_algorithm->~btCollisionAlgorithm();
