@@ -127,11 +127,11 @@ ContactReporter::LostPair* ContactReporter::FindLost(uint64_t key) {
 
 bool ContactReporter::CarriesOn(uint64_t key, int a, int b, bool trigger, bool fromManifolds) {
     // A collider that left the world since starts afresh, even when it is back already.
-    if (LostPair* lost = FindLost(key))
-        if (!Dropped(a) && !Dropped(b)) {
-            lost->settled = true;
-            return lost->pair.trigger == trigger;
-        }
+    LostPair* lost = FindLost(key);
+    if (lost && !Dropped(a) && !Dropped(b)) {
+        lost->settled = true;
+        return lost->pair.trigger == trigger;
+    }
     if (!fromManifolds || pairs_.empty()) return false;
     auto it = std::lower_bound(pairs_.begin(), pairs_.end(), std::pair{a, b},
                                [](const Pair& p, const std::pair<int, int>& k) {

@@ -162,9 +162,10 @@ bool TestTriggerPair(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
     // here stand as they stood: a standing crowd's triggers are not tested again at every step.
     const bool still = stillStamp != 0;
     const uint64_t stamp = still ? stillStamp | kTestedHere : 0;
+    uint64_t kept = Kept(pair);
     const bool unchanged =
-        still && !pair.m_algorithm && (Kept(pair) & ~(kOverlapped | kReported)) == stamp;
-    if (unchanged && !(Kept(pair) & kOverlapped)) return true;
+        still && !pair.m_algorithm && (kept & ~(kOverlapped | kReported)) == stamp;
+    if (unchanged && !(kept & kOverlapped)) return true;
     ColliderProxy* pa = SoleCollider(*a);
     ColliderProxy* pb = SoleCollider(*b);
     if (!pa || !pb) return LeaveToBullet(pair);
@@ -176,16 +177,15 @@ bool TestTriggerPair(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
             pair.m_algorithm->~btCollisionAlgorithm();
             dispatcher.freeCollisionAlgorithm(pair.m_algorithm);
             pair.m_algorithm = nullptr;
-            Keep(pair, kTestedHere);
+            kept = kTestedHere;
         }
         // Two resting objects are not tested again; what they last found stands.
         if (dispatcher.needsCollision(a, b)) {
             const bool overlapping = SurfaceDistance(shapes) <= 0;
-            Keep(pair, (still ? stamp : kTestedHere) | (overlapping ? kOverlapped : 0) |
-                           (Kept(pair) & kReported));
+            kept = (still ? stamp : kTestedHere) | (overlapping ? kOverlapped : 0) |
+                   (kept & kReported);
         }
     }
-    const uint64_t kept = Kept(pair);
     const bool reported = pa->scene->contacts.TriggerPairTested(*pa, *pb, (kept & kOverlapped) != 0,
                                                                 (kept & kReported) != 0);
     Keep(pair, reported ? kept | kReported : kept & ~kReported);
